@@ -1,0 +1,52 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+# Warnings on (and fatal) for the project's own code only; third-party headers come in as SYSTEM.
+function(kelvo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(KELVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# kelvo_library(NAME <name> [DIR <dir>] [LIBS <libs...>] [EXCLUDE <regex>])
+# A static library of every .cpp in DIR (default: the current folder), public include root = repo root.
+function(kelvo_library)
+  cmake_parse_arguments(K "" "NAME;DIR;EXCLUDE" "LIBS" ${ARGN})
+  if(NOT K_DIR)
+    set(K_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${K_DIR}/*.cpp)
+  if(K_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${K_EXCLUDE}")
+  endif()
+  add_library(${K_NAME} STATIC ${srcs})
+  target_include_directories(${K_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${K_NAME} PUBLIC ${K_LIBS} Threads::Threads)
+  kelvo_warnings(${K_NAME})
+endfunction()
+
+# kelvo_test(NAME <name> [DIR <dir>] LIBS <libs...> [ENV <k=v...>] [TIMEOUT <s>] [LABELS <l...>])
+# One GoogleTest executable of every .cpp in DIR, registered test by test with CTest.
+function(kelvo_test)
+  cmake_parse_arguments(K "" "NAME;DIR;TIMEOUT" "LIBS;ENV;LABELS" ${ARGN})
+  if(NOT K_DIR)
+    set(K_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT K_TIMEOUT)
+    set(K_TIMEOUT 120)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${K_DIR}/*.cpp)
+  add_executable(${K_NAME} ${srcs})
+  target_include_directories(${K_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${K_NAME} PRIVATE ${K_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${K_NAME} PRIVATE
+    KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KELVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KELVO_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    KELVO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    KELVO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
+  kelvo_warnings(${K_NAME})
+  gtest_discover_tests(${K_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "${K_ENV}" LABELS "${K_LABELS}")
+endfunction()

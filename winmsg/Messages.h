@@ -1,0 +1,36 @@
+// Message numbers shared by the shell and the viewer; they keep the values the two programs have always used.
+#pragma once
+
+#include <cstdint>
+
+namespace winmsg {
+
+using MessageId = std::uint64_t;
+
+constexpr MessageId WM_DESTROY = 0x0002;
+constexpr MessageId WM_CLOSE = 0x0010;
+constexpr MessageId WM_QUIT = 0x0012;
+constexpr MessageId WM_KEYUP = 0x0101;
+constexpr MessageId WM_USER = 0x0400;
+
+// Shell to viewer.
+constexpr MessageId WM_VIEWER_SEEK = WM_USER + 4;
+constexpr MessageId WM_VIEWER_FAST_FORWARD = WM_USER + 5;
+constexpr MessageId WM_VIEWER_REWIND = WM_USER + 6;
+constexpr MessageId WM_VIEWER_PLAY = WM_USER + 7;
+
+// Viewer to shell.
+constexpr MessageId WM_VIEWER_STARTED = WM_USER + 100;
+constexpr MessageId WM_VIEWER_FINISHED = WM_USER + 200;
+constexpr MessageId WM_VIEWER_DURATION = WM_USER + 300;
+constexpr MessageId WM_VIEWER_POSITION = WM_USER + 310;
+constexpr MessageId WM_VIEWER_STREAM_ENDED = WM_USER + 320;
+constexpr MessageId WM_VIEWER_BANDWIDTH = WM_USER + 400;
+constexpr MessageId WM_VIEWER_ACTIVE = WM_USER + 410;
+
+// Virtual key codes the viewer reacts to on WM_KEYUP (upper-case letters only).
+constexpr std::int64_t VK_F = 0x46;
+constexpr std::int64_t VK_P = 0x50;
+constexpr std::int64_t VK_R = 0x52;
+
+}  // namespace winmsg
