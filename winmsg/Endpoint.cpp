@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -63,7 +64,8 @@ std::string endpointDir() {
   } else {
     dir = "/tmp/kelvo-" + std::to_string(::getuid());
   }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return dir;
+  // An existing folder is checked by Endpoint::create(), not here: posting needs no ownership.
+  ::mkdir(dir.c_str(), 0700);
   return dir;
 }
 
@@ -148,17 +150,20 @@ std::optional<Message> Endpoint::tryRead() {
 }
 
 std::optional<Message> Endpoint::read(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     if (auto m = tryRead()) return m;
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeoutMs);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return std::nullopt;
+    // Datagrams that were dropped do not end the wait: poll again for what is left of it.
+    int wait = -1;
     if (timeoutMs >= 0) {
-      // A readable socket that held only dropped datagrams must not extend the wait for ever.
-      if (auto m = tryRead()) return m;
-      return std::nullopt;
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return std::nullopt;
+      wait = static_cast<int>(left);
     }
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, wait);
+    if (r < 0 && errno != EINTR) return std::nullopt;
   }
 }
 
