@@ -1,0 +1,43 @@
+// Metadata block of an information block: 32-bit length and opaque bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/rvs/RVSBasePacket.h"
+
+namespace ServerCore::RVSInfoPackets {
+
+class RVSMInfoPacket : public ServerCore::RVSBasePacket {
+ public:
+  using Deleter = void (*)(void*);
+  // Metadata is small text-like data; a larger declared length is a hostile or broken peer.
+  static constexpr std::int32_t kMaxLength = 16 << 20;
+
+  RVSMInfoPacket() = default;
+  ~RVSMInfoPacket() override;
+  RVSMInfoPacket(const RVSMInfoPacket&) = delete;
+  RVSMInfoPacket& operator=(const RVSMInfoPacket&) = delete;
+
+  int parse(const std::uint8_t* bytes, int length) override;
+  int writeTo(RVSSink& sink) override;
+  bool isComplete() const override { return complete_; }
+  void reset() override;
+
+  std::int32_t length() const { return length_; }
+  const std::uint8_t* data() const { return data_; }
+  // Building: copies the bytes; false when out of memory or negative.
+  bool setData(const std::uint8_t* bytes, std::int32_t length);
+
+ private:
+  void freeData();
+
+  std::int32_t length_ = 0;
+  std::int32_t received_ = 0;
+  int headerHeld_ = 0;
+  std::uint8_t header_[4] = {};
+  bool complete_ = false;
+  std::uint8_t* data_ = nullptr;
+  Deleter deleter_ = nullptr;
+};
+
+}  // namespace ServerCore::RVSInfoPackets
