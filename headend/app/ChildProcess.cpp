@@ -1,0 +1,108 @@
+// fork/exec with a death signal, so children never outlive a crashed headend.
+#include "headend/app/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace headend {
+
+ChildProcess::~ChildProcess() { stop(); }
+
+void ChildProcess::start(const std::vector<std::string>& argv, const std::string& label) {
+    label_ = label;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(label + ": pipe failed");
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error(label + ": fork failed");
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        const int devnull = open("/dev/null", O_RDONLY);
+        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+        execv(args[0], args.data());
+        const std::string msg = label + ": cannot run " + argv[0] + ": " + std::strerror(errno) + "\n";
+        [[maybe_unused]] auto n = write(STDERR_FILENO, msg.data(), msg.size());
+        _exit(127);
+    }
+    close(fds[1]);
+    pid_ = pid;
+    out_ = fds[0];
+}
+
+std::optional<std::string> ChildProcess::waitForLine(const std::string& marker, std::chrono::seconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::optional<std::string> found;
+    while (!found) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0) break;  // the child closed its output: it has ended
+        pending_.append(buf, static_cast<size_t>(n));
+        size_t lf;
+        while ((lf = pending_.find('\n')) != std::string::npos) {
+            const std::string line = pending_.substr(0, lf);
+            pending_.erase(0, lf + 1);
+            std::cerr << label_ << ": " << line << "\n";
+            if (!found && line.find(marker) != std::string::npos) found = line;
+        }
+    }
+    if (!forwarder_.joinable()) {
+        forwarder_ = std::thread([fd = out_, label = label_, rest = pending_]() mutable {
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) {
+                rest.append(buf, static_cast<size_t>(n));
+                size_t lf;
+                while ((lf = rest.find('\n')) != std::string::npos) {
+                    std::cerr << label << ": " << rest.substr(0, lf) << "\n";
+                    rest.erase(0, lf + 1);
+                }
+            }
+        });
+    }
+    return found;
+}
+
+void ChildProcess::stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 50 && !ended; ++i) {
+            ended = waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+    if (forwarder_.joinable()) forwarder_.join();  // ends at end of output: the child is gone
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+}
+
+}  // namespace headend

@@ -1,0 +1,38 @@
+// A helper server run as a child process: started, watched for its ready line, ended with us.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace headend {
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts argv[0] (a path) with stdout and stderr joined into one pipe; throws on failure.
+    void start(const std::vector<std::string>& argv, const std::string& label);
+    // Reads output lines until one contains `marker`; returns it, or nothing when the child
+    // ended or the deadline passed. Later output is copied to our stderr.
+    std::optional<std::string> waitForLine(const std::string& marker, std::chrono::seconds deadline);
+    // SIGTERM, then SIGKILL if it has not ended within a few seconds.
+    void stop();
+    bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string label_;
+    std::string pending_;
+    std::thread forwarder_;
+};
+
+}  // namespace headend
