@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <shared_mutex>
 
 namespace winmsg {
 
@@ -41,6 +43,23 @@ bool fillAddress(Handle h, sockaddr_un& addr) {
 int senderSocket() {
   static const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   return fd;
+}
+
+// Posts hold it shared; postFinal() holds it alone, so no post is half-way while it closes posting.
+std::shared_mutex postingLock;
+bool postingClosed = false;
+
+bool send(Handle to, MessageId message, std::int64_t wParam, std::int64_t lParam) {
+  if (to == 0) return false;
+  sockaddr_un addr;
+  if (!fillAddress(to, addr)) return false;
+  unsigned char buf[kWireSize];
+  encode(Message{message, wParam, lParam}, buf);
+  int fd = senderSocket();
+  if (fd < 0) return false;
+  ssize_t n = ::sendto(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_NOSIGNAL,
+                       reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  return n == static_cast<ssize_t>(sizeof buf);
 }
 
 }  // namespace
@@ -72,16 +91,15 @@ std::string endpointDir() {
 std::string endpointPath(Handle h) { return endpointDir() + "/" + std::to_string(h); }
 
 bool post(Handle to, MessageId message, std::int64_t wParam, std::int64_t lParam) {
-  if (to == 0) return false;
-  sockaddr_un addr;
-  if (!fillAddress(to, addr)) return false;
-  unsigned char buf[kWireSize];
-  encode(Message{message, wParam, lParam}, buf);
-  int fd = senderSocket();
-  if (fd < 0) return false;
-  ssize_t n = ::sendto(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_NOSIGNAL,
-                       reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  return n == static_cast<ssize_t>(sizeof buf);
+  std::shared_lock lock(postingLock);
+  return !postingClosed && send(to, message, wParam, lParam);
+}
+
+bool postFinal(Handle to, MessageId message, std::int64_t wParam, std::int64_t lParam) {
+  std::unique_lock lock(postingLock);
+  if (postingClosed) return false;
+  postingClosed = true;
+  return send(to, message, wParam, lParam);
 }
 
 std::unique_ptr<Endpoint> Endpoint::create() {

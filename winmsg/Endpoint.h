@@ -34,6 +34,10 @@ std::string endpointPath(Handle h);
 // (the result says whether the datagram was handed to the kernel).
 bool post(Handle to, MessageId message, std::int64_t wParam = 0, std::int64_t lParam = 0);
 
+// Posts a process's last message: once it is handed over, every later post() of this process fails
+// quietly, so a message from a thread still running can never arrive after it.
+bool postFinal(Handle to, MessageId message, std::int64_t wParam = 0, std::int64_t lParam = 0);
+
 class Endpoint {
  public:
   // Binds a fresh endpoint under a new unique handle; nullptr when no socket can be made.

@@ -145,4 +145,25 @@ TEST(WinmsgEndpoint, PythonPeerRoundTrip) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST(WinmsgEndpoint, NothingIsPostedAfterTheFinalMessage) {
+  auto ep = winmsg::Endpoint::create();
+  ASSERT_NE(ep, nullptr);
+  // In a child: closing posting is for the whole process.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = winmsg::post(ep->handle(), winmsg::WM_VIEWER_POSITION, 1) &&
+              winmsg::postFinal(ep->handle(), winmsg::WM_VIEWER_ACTIVE, 0) &&
+              !winmsg::post(ep->handle(), winmsg::WM_VIEWER_POSITION, 2) &&
+              !winmsg::postFinal(ep->handle(), winmsg::WM_VIEWER_ACTIVE, 0);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ((winmsg::Message{winmsg::WM_VIEWER_POSITION, 1, 0}), ep->read(30000));
+  EXPECT_EQ((winmsg::Message{winmsg::WM_VIEWER_ACTIVE, 0, 0}), ep->read(30000));
+  EXPECT_FALSE(ep->tryRead().has_value());
+}
+
 }  // namespace

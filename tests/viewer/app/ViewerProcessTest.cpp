@@ -1,0 +1,192 @@
+// kelvo-player1 seen from outside, as the shell sees it: started as a child process, watched
+// through a message endpoint.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "winmsg/Endpoint.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using winmsg::Message;
+
+constexpr int kWaitMs = 30000;  // generous: the machine may be busy
+const std::string kViewer = KELVO_BIN_DIR "/kelvo-player1";
+
+// One run of the viewer; killed if a test leaves it running.
+class Viewer {
+ public:
+  explicit Viewer(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.push_back(*e);
+    for (const auto& e : extraEnv) envStore.push_back(e);
+    std::vector<char*> argv{const_cast<char*>(kViewer.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, kViewer.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  }
+  ~Viewer() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Raw wait status once the process ended, nullopt if it still runs after the deadline.
+  std::optional<int> waitExit() {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+         !status_ && std::chrono::steady_clock::now() < deadline;) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = st;
+      } else {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+bool exitedWith(std::optional<int> status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+std::vector<Message> drain(winmsg::Endpoint& ep) {
+  std::vector<Message> out;
+  while (auto m = ep.tryRead()) out.push_back(*m);
+  return out;
+}
+
+class ViewerProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    shell = winmsg::Endpoint::create();
+    ASSERT_NE(shell, nullptr);
+    notify = std::to_string(shell->handle());
+  }
+  // Waits for WM_VIEWER_STARTED and returns the viewer's handle.
+  winmsg::Handle awaitStarted() {
+    auto m = shell->read(kWaitMs);
+    EXPECT_TRUE(m.has_value());
+    if (!m) return 0;
+    EXPECT_EQ(winmsg::WM_VIEWER_STARTED, m->message);
+    EXPECT_GT(m->wParam, 0);
+    EXPECT_EQ(0, m->lParam);
+    return static_cast<winmsg::Handle>(m->wParam);
+  }
+  std::unique_ptr<winmsg::Endpoint> shell;
+  std::string notify;
+};
+
+TEST_F(ViewerProcess, FewerThanThreeArgumentsExitAtOnceAndPostNothing) {
+  const std::vector<std::vector<std::string>> cases{{}, {"1"}, {"1", notify}};
+  for (const auto& args : cases) {
+    Viewer viewer(args);
+    ASSERT_TRUE(viewer.started());
+    EXPECT_TRUE(exitedWith(viewer.waitExit(), 0)) << args.size() << " arguments";
+  }
+  EXPECT_TRUE(drain(*shell).empty());
+}
+
+// Whatever the URL and the extra arguments, the contract is the same: STARTED with the viewer's
+// handle, and after WM_CLOSE an exit with WM_VIEWER_ACTIVE 0 as the last message.
+TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
+  const std::vector<std::vector<std::string>> cases{
+      {"0", notify, "rvs://127.0.0.1:7139/live/one"},
+      {"12345", notify, "rvs://[::1]/vod/a", "120"},
+      {"12345", notify, "rvs://host/vod/a", "120", "2"},
+      {"0", notify, "rvs://host/" + std::string(300, 'p')},  // too long: refused, still obeys WM_CLOSE
+      {"0", notify, "http://not-rvs/"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[2].substr(0, 40) + " with " + std::to_string(args.size()) + " arguments");
+    Viewer viewer(args);
+    ASSERT_TRUE(viewer.started());
+    winmsg::Handle h = awaitStarted();
+    ASSERT_NE(0u, h);
+    ASSERT_TRUE(winmsg::post(h, winmsg::WM_VIEWER_SEEK, 30));
+    ASSERT_TRUE(winmsg::post(h, winmsg::WM_KEYUP, winmsg::VK_F));
+    ASSERT_TRUE(winmsg::post(h, winmsg::WM_CLOSE));
+    EXPECT_TRUE(exitedWith(viewer.waitExit(), 0));
+    auto rest = drain(*shell);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ((Message{winmsg::WM_VIEWER_ACTIVE, 0, 0}), rest.back());
+    for (const auto& m : rest) EXPECT_NE(winmsg::WM_VIEWER_STARTED, m.message) << "STARTED is posted once";
+    struct stat st;
+    EXPECT_NE(0, ::lstat(winmsg::endpointPath(h).c_str(), &st)) << "endpoint removed at exit";
+  }
+}
+
+TEST_F(ViewerProcess, SigtermEndsCleanlyWithoutFurtherMessages) {
+  Viewer viewer({"0", notify, "rvs://127.0.0.1/live"});
+  ASSERT_TRUE(viewer.started());
+  winmsg::Handle h = awaitStarted();
+  ASSERT_NE(0u, h);
+  ASSERT_EQ(0, ::kill(viewer.pid(), SIGTERM));
+  EXPECT_TRUE(exitedWith(viewer.waitExit(), 0)) << "a clean exit, not death by the signal";
+  EXPECT_TRUE(drain(*shell).empty()) << "a viewer ended from outside says nothing more";
+  struct stat st;
+  EXPECT_NE(0, ::lstat(winmsg::endpointPath(h).c_str(), &st)) << "endpoint removed at exit";
+}
+
+// With a notification handle that is not a number every notification is lost; the viewer still
+// runs and obeys commands. Its endpoint is found in a private runtime folder.
+TEST_F(ViewerProcess, NonNumericNotificationHandleLosesNotificationsOnly) {
+  char dirTemplate[] = "/tmp/kelvo-viewer-test-XXXXXX";
+  ASSERT_NE(nullptr, ::mkdtemp(dirTemplate));
+  const std::string runtime = dirTemplate;
+  Viewer viewer({"0", "not-a-window", "rvs://127.0.0.1/live"}, {"XDG_RUNTIME_DIR=" + runtime});
+  ASSERT_TRUE(viewer.started());
+  std::string endpoint;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+       endpoint.empty() && std::chrono::steady_clock::now() < deadline;) {
+    if (DIR* d = ::opendir((runtime + "/kelvo").c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] != '.') endpoint = runtime + "/kelvo/" + e->d_name;
+      }
+      ::closedir(d);
+    }
+    if (endpoint.empty()) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_FALSE(endpoint.empty()) << "the viewer never made its window";
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, endpoint.c_str(), sizeof addr.sun_path - 1);
+  unsigned char buf[winmsg::kWireSize];
+  winmsg::encode({winmsg::WM_CLOSE, 0, 0}, buf);
+  // The socket file appears at bind time; sending may race with nothing else, so one try suffices.
+  EXPECT_EQ(static_cast<ssize_t>(sizeof buf),
+            ::sendto(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ::close(fd);
+  EXPECT_TRUE(exitedWith(viewer.waitExit(), 0));
+  EXPECT_TRUE(drain(*shell).empty());
+  ::rmdir((runtime + "/kelvo").c_str());
+  ::rmdir(runtime.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The viewer's entry sequence. The controller lives until the process ends and is never torn down:
+// its worker threads end with the process.
+#include "viewer/app/ViewerProcess.h"
+
+#include <csignal>
+
+#include "viewer/app/CommandLine.h"
+#include "viewer/app/Vidarin.h"
+#include "viewer/app/ViewerWindow.h"
+#include "winmsg/MessageLoop.h"
+
+namespace VidarinCore {
+
+namespace {
+
+// Process-wide state of the entry point.
+std::atomic<winmsg::MessageLoop*> theLoop{nullptr};
+volatile std::sig_atomic_t terminated = 0;
+Vidarin* theController = nullptr;
+
+void onTerminate(int) {
+  terminated = 1;
+  if (winmsg::MessageLoop* loop = theLoop.load()) loop->postQuit(0);
+}
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onTerminate;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a peer that went away is an error result, not the end of us
+}
+
+}  // namespace
+
+int runViewerProcess(int argc, const char* const* argv) {
+  std::optional<ViewerArguments> args = parseCommandLine(argc, argv);
+  if (!args) return 0;
+  installSignalHandlers();
+
+  std::unique_ptr<winmsg::Endpoint> window = winmsg::Endpoint::create();
+  if (!window) return 0;
+  winmsg::MessageLoop loop(*window, [&loop](const winmsg::Message& m) {
+    return viewerWindowProcedure(*theController, loop, m);
+  });
+  theLoop = &loop;
+  if (terminated) loop.postQuit(0);
+
+  winmsg::post(args->notifyWindow, winmsg::WM_VIEWER_STARTED, window->handle());
+  // Created before the loop runs, so every command finds it.
+  theController = new Vidarin(args->drawingWindow, args->notifyWindow, window->handle());
+  theController->openStream(args->urlTooLong ? nullptr : args->url.c_str(), args->startSeconds,
+                            args->prebufferSeconds);
+
+  const int code = loop.run();
+  theLoop = nullptr;
+  // Ended from outside, the viewer says nothing more, like a terminated process: the shell ends a
+  // viewer this way only to start the next one, whose notifications must not be mixed with ours.
+  if (!terminated) winmsg::postFinal(args->notifyWindow, winmsg::WM_VIEWER_ACTIVE, 0);
+  return code;
+}
+
+}  // namespace VidarinCore

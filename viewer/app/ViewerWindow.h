@@ -1,0 +1,46 @@
+// The viewer window's procedure: the shell's commands and the F/P/R key-up commands go to the
+// playback controller; WM_DESTROY ends the message loop.
+#pragma once
+
+#include <climits>
+
+#include "winmsg/MessageLoop.h"
+
+namespace VidarinCore {
+
+// Controller: anything with seekTo(int), fastForward(), rewind() and resumeNormalSpeed() (the
+// Vidarin of the process, or a recording double in tests). Returns whether default processing is
+// skipped: only WM_DESTROY is handled whole; commands are passed on after the controller acted.
+template <class Controller>
+bool viewerWindowProcedure(Controller& controller, winmsg::MessageLoop& loop, const winmsg::Message& m) {
+  switch (m.message) {
+    case winmsg::WM_VIEWER_SEEK: {
+      // Whole seconds; a position beyond what an int holds is no position any stream has.
+      std::int64_t seconds = m.wParam < INT_MIN ? INT_MIN : m.wParam > INT_MAX ? INT_MAX : m.wParam;
+      controller.seekTo(static_cast<int>(seconds));
+      return false;
+    }
+    case winmsg::WM_VIEWER_FAST_FORWARD:
+      controller.fastForward();
+      return false;
+    case winmsg::WM_VIEWER_REWIND:
+      controller.rewind();
+      return false;
+    case winmsg::WM_VIEWER_PLAY:
+      controller.resumeNormalSpeed();
+      return false;
+    case winmsg::WM_KEYUP:
+      // Upper-case virtual key codes only: a lower-case code is another key.
+      if (m.wParam == winmsg::VK_F) controller.fastForward();
+      if (m.wParam == winmsg::VK_P) controller.resumeNormalSpeed();
+      if (m.wParam == winmsg::VK_R) controller.rewind();
+      return false;
+    case winmsg::WM_DESTROY:
+      loop.postQuit(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace VidarinCore
