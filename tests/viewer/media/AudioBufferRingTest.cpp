@@ -1,0 +1,98 @@
+// The sound output's 20 x 4096-byte buffers: filling, submitting, back-pressure and the clock.
+#include "viewer/media/AudioBufferRing.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace VidarinCore;
+
+namespace {
+constexpr int kB = AudioBufferRing::kBufferBytes;
+}
+
+TEST(AudioBufferRing, SubmitsOnlyFullBuffers) {
+  struct Case {
+    const char* what;
+    std::vector<int> writes;
+    int submitted, partial;
+  } cases[] = {
+      {"exactly one buffer", {4096}, 1, 0},
+      {"one byte short", {4095}, 0, 4095},
+      {"10000 after 1000", {1000, 10000}, 2, 2808},
+      {"empty write", {0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    AudioBufferRing r;
+    r.reset(44100);
+    for (int n : c.writes) {
+      std::vector<std::uint8_t> bytes(n, 1);
+      r.write(bytes.data(), n, 1.0);
+    }
+    EXPECT_EQ(r.freeBuffers(), AudioBufferRing::kBuffers - c.submitted) << c.what;
+    EXPECT_EQ(r.queuedBytes(), c.submitted * kB) << c.what;
+    EXPECT_EQ(r.partialBytes(), c.partial) << c.what;
+  }
+}
+
+TEST(AudioBufferRing, ClockIsTheTimeOfTheLastFinishedBuffer) {
+  AudioBufferRing r;
+  std::atomic<double> clock{0.0};
+  r.setClock(&clock);
+  r.reset(48000);
+  std::vector<std::uint8_t> block(kB, 7);
+  r.write(block.data(), kB, 1.0);
+  r.write(block.data(), kB, 2.0);
+  r.write(block.data(), kB, 3.0);
+  std::vector<std::uint8_t> out(kB + kB / 2);
+  r.consume(out.data(), static_cast<int>(out.size()));
+  EXPECT_DOUBLE_EQ(clock, 1.0);  // the second buffer is playing, not finished
+  EXPECT_EQ(out.back(), 7);
+  r.consume(out.data(), kB / 2);
+  EXPECT_DOUBLE_EQ(clock, 2.0);
+  EXPECT_EQ(r.freeBuffers(), AudioBufferRing::kBuffers - 1);
+  EXPECT_NEAR(r.queuedSeconds(), double(kB) / (48000 * 4), 1e-12);
+}
+
+TEST(AudioBufferRing, DeviceGetsSilenceWhenNothingIsSubmitted) {
+  AudioBufferRing r;
+  r.reset(44100);
+  std::vector<std::uint8_t> partial(100, 9);
+  r.write(partial.data(), 100, 0.5);
+  std::vector<std::uint8_t> out(64, 0xAA);
+  r.consume(out.data(), 64);
+  EXPECT_EQ(out, std::vector<std::uint8_t>(64, 0));
+}
+
+TEST(AudioBufferRing, WriterBlocksWhileAllTwentyBuffersAreSubmitted) {
+  AudioBufferRing r;
+  r.reset(44100);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    std::vector<std::uint8_t> bytes(AudioBufferRing::kBuffers * kB, 1);
+    r.write(bytes.data(), static_cast<int>(bytes.size()), 1.0);
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (r.freeBuffers() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(r.freeBuffers(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(done);
+  std::vector<std::uint8_t> out(kB);
+  r.consume(out.data(), kB);
+  while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(done);
+  writer.join();
+}
+
+TEST(AudioBufferRing, DrainEndsWhenPlayedOutOrClosedAndNeverHangs) {
+  AudioBufferRing r;
+  r.reset(44100);
+  EXPECT_TRUE(r.drain(std::chrono::milliseconds(10)));
+  std::vector<std::uint8_t> block(kB, 1);
+  r.write(block.data(), kB, 1.0);
+  EXPECT_FALSE(r.drain(std::chrono::milliseconds(30)));  // nobody plays it
+  r.close();
+  EXPECT_FALSE(r.drain(std::chrono::seconds(30)));
+}

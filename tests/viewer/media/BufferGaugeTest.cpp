@@ -1,0 +1,97 @@
+// Prebuffer gate and the low-bandwidth notices it drives.
+#include "viewer/media/BufferGauge.h"
+
+#include <gtest/gtest.h>
+
+#include "viewer/media/BandwidthMonitor.h"
+
+using namespace VidarinCore;
+
+TEST(BufferGauge, CountsStreamTimeUntilTheTargetArrives) {
+  BufferGauge g;
+  g.setTarget(5000);
+  EXPECT_FALSE(g.isBuffering());
+  g.arm();
+  EXPECT_TRUE(g.isBuffering());
+  g.consume(1000);  // the first stamp only starts the count
+  EXPECT_EQ(g.remaining(), 5000);
+  EXPECT_EQ(g.startLength(), 5000);
+  g.consume(3000);
+  EXPECT_EQ(g.remaining(), 3000);
+  EXPECT_EQ(g.percentRemaining(), 60);
+  g.consume(6000);
+  EXPECT_FALSE(g.isBuffering());
+}
+
+TEST(BufferGauge, ReorderedTimestampsCountOnlyTheAdvanceOfStreamTime) {
+  // Decoding order of a stream with B-frames, 40 ms a picture: I0 P120 B40 B80 P240 B160 B200.
+  BufferGauge g;
+  g.setTarget(5000);
+  g.arm();
+  for (double ms : {0.0, 120.0, 40.0, 80.0, 240.0, 160.0, 200.0}) g.consume(ms);
+  EXPECT_EQ(g.remaining(), 5000 - 240);
+}
+
+TEST(BufferGauge, StopOpensTheGateAndForgetsTheLastStamp) {
+  BufferGauge g;
+  g.setTarget(2000);
+  g.arm();
+  g.consume(100);
+  g.stop();
+  EXPECT_FALSE(g.isBuffering());
+  g.arm();
+  g.consume(50000);  // a fresh period starts counting from its own first stamp
+  EXPECT_EQ(g.remaining(), 2000);
+}
+
+TEST(BufferGauge, RebufferSoonAfterTheLastOneAsksForMore) {
+  struct Case {
+    double clock;
+    int expected;
+  } cases[] = {{10.0, 3000}, {15.0, 6000}, {22.0, 3000}, {27.9, 6000}, {34.0, 3000}};
+  BufferGauge g;
+  for (const Case& c : cases) {
+    g.rebuffer(c.clock);
+    EXPECT_EQ(g.remaining(), c.expected) << "at " << c.clock;
+  }
+}
+
+namespace {
+// Feeds 40 ms units until the gate opens; returns the notices in order.
+std::vector<int> fill(BufferGauge& g, BandwidthMonitor& m, double& stamp) {
+  std::vector<int> notices;
+  while (g.isBuffering()) {
+    g.consume(stamp);
+    stamp += 40;
+    if (g.startLength() > BandwidthMonitor::kMinPeriodMs)
+      if (auto n = m.check(g)) notices.push_back(*n);
+  }
+  return notices;
+}
+}  // namespace
+
+TEST(BandwidthMonitor, StartUpIsSilentAndEachRebufferReportsLowThenEnough) {
+  BufferGauge g;
+  BandwidthMonitor m;
+  g.setTarget(5000);
+  double stamp = 0;
+  g.arm();
+  EXPECT_TRUE(fill(g, m, stamp).empty());
+  g.rebuffer(20.0);
+  EXPECT_EQ(fill(g, m, stamp), (std::vector<int>{1, 0}));
+  g.rebuffer(40.0);
+  EXPECT_EQ(fill(g, m, stamp), (std::vector<int>{1, 0}));
+}
+
+TEST(BandwidthMonitor, ShortPrebufferIsNeverLookedAtSoTheFirstRebufferOnlyCounts) {
+  BufferGauge g;
+  BandwidthMonitor m;
+  g.setTarget(1000);
+  double stamp = 0;
+  g.arm();
+  EXPECT_TRUE(fill(g, m, stamp).empty());
+  g.rebuffer(20.0);
+  EXPECT_TRUE(fill(g, m, stamp).empty());
+  g.rebuffer(40.0);
+  EXPECT_EQ(fill(g, m, stamp), (std::vector<int>{1, 0}));
+}

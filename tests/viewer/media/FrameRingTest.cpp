@@ -1,0 +1,85 @@
+// Picture ring: planes copied contiguously, full ring and oversized pictures dropped.
+#include "viewer/media/FrameRing.h"
+
+#include <gtest/gtest.h>
+
+using namespace VidarinCore;
+
+namespace {
+struct Planes {
+  std::vector<std::uint8_t> y, u, v;
+  PictureView view;
+  Planes(int w, int h, int stride, std::uint8_t fill) : y(std::size_t(stride) * h, fill), u(std::size_t(stride / 2) * (h / 2), fill + 1), v(std::size_t(stride / 2) * (h / 2), fill + 2) {
+    view.planes[0] = y.data();
+    view.planes[1] = u.data();
+    view.planes[2] = v.data();
+    view.linesize[0] = stride;
+    view.linesize[1] = view.linesize[2] = stride / 2;
+    view.width = w;
+    view.height = h;
+  }
+};
+}  // namespace
+
+TEST(FrameRing, CopiesPlanesContiguouslyWithStridesAndTime) {
+  FrameRing ring;
+  Planes p(6, 4, 8, 10);
+  ASSERT_TRUE(ring.push(p.view, 1.5));
+  const MyFrame* f = ring.peek();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->width, 6);
+  EXPECT_EQ(f->height, 4);
+  EXPECT_DOUBLE_EQ(f->time, 1.5);
+  EXPECT_EQ(f->linesize[0], 8);
+  EXPECT_EQ(f->planes[1], f->planes[0] + 8 * 4);
+  EXPECT_EQ(f->planes[2], f->planes[1] + 4 * 2);
+  EXPECT_EQ(f->planes[0][31], 10);
+  EXPECT_EQ(f->planes[1][7], 11);
+  EXPECT_EQ(f->planes[2][7], 12);
+}
+
+TEST(FrameRing, HoldsFivePicturesAndDropsTheSixth) {
+  FrameRing ring;
+  Planes p(4, 4, 4, 0);
+  for (int i = 0; i < FrameRing::kCapacity; ++i) EXPECT_TRUE(ring.push(p.view, i));
+  EXPECT_FALSE(ring.push(p.view, 99));
+  EXPECT_EQ(ring.count(), 5);
+  for (int i = 0; i < FrameRing::kCapacity; ++i) {
+    EXPECT_DOUBLE_EQ(ring.peek()->time, i);
+    ring.advance();
+  }
+  EXPECT_TRUE(ring.isEmpty());
+  EXPECT_EQ(ring.peek(), nullptr);
+  ring.advance();  // advancing an empty ring changes nothing
+  EXPECT_EQ(ring.count(), 0);
+}
+
+TEST(FrameRing, SkipsPicturesThatDoNotFitASlot) {
+  struct Case {
+    int w, h, stride;
+    bool fits;
+  } cases[] = {
+      {1920, 1080, 1920, true},
+      {1920, 1088, 1920, true},
+      {1920, 1088, 2560, true},   // exactly the slot
+      {1920, 1088, 2688, false},  // padded strides make it too big although the picture is 1080p-sized
+      {2560, 1440, 2560, false},
+      {0, 10, 16, false},
+  };
+  for (const Case& c : cases) {
+    FrameRing ring;
+    Planes p(c.w, c.h, c.stride, 0);
+    EXPECT_EQ(ring.push(p.view, 0), c.fits) << c.w << "x" << c.h << " stride " << c.stride;
+  }
+}
+
+TEST(FrameRing, ResetEmptiesTheRing) {
+  FrameRing ring;
+  Planes p(4, 4, 4, 0);
+  ring.push(p.view, 1);
+  ring.push(p.view, 2);
+  ring.reset();
+  EXPECT_TRUE(ring.isEmpty());
+  ring.push(p.view, 3);
+  EXPECT_DOUBLE_EQ(ring.peek()->time, 3);
+}

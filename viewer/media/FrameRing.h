@@ -1,0 +1,50 @@
+// Fixed ring of decoded pictures between the video decoding thread and the display thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "viewer/media/MyFrame.h"
+
+namespace VidarinCore {
+
+// A picture as the decoder hands it out: three planes with their strides.
+struct PictureView {
+  const std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+  int linesize[3] = {0, 0, 0};
+  int width = 0;
+  int height = 0;
+  int sarNum = 0;
+  int sarDen = 1;
+};
+
+class FrameRing {
+ public:
+  static constexpr int kCapacity = 5;
+
+  FrameRing();
+  // Copies the picture into the slot at the write position. Returns false when the ring is full or
+  // when the picture's planes would not fit a slot (such a picture is skipped, never cut).
+  bool push(const PictureView& picture, double time);
+  // The picture at the read position, which stays in the ring until `advance`; null when empty.
+  // The display thread reads it without the lock: the writer never touches a slot not yet advanced.
+  const MyFrame* peek() const;
+  void advance();
+  int count() const;
+  bool isEmpty() const { return count() == 0; }
+  void reset();
+
+  // Bytes a picture needs in a slot, or -1 for nonsense strides or sizes.
+  static std::int64_t bytesNeeded(const PictureView& picture);
+
+ private:
+  mutable std::mutex lock_;
+  int read_ = 0;
+  int write_ = 0;
+  int count_ = 0;
+  std::array<std::unique_ptr<MyFrame>, kCapacity> frames_;
+};
+
+}  // namespace VidarinCore

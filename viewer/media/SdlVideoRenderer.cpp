@@ -1,0 +1,174 @@
+// Draws pictures into a foreign X11 window through SDL's software renderer.
+#include "viewer/media/SdlVideoRenderer.h"
+
+#include <X11/Xlib.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "viewer/media/SdlSubsystems.h"
+
+namespace VidarinCore {
+
+namespace {
+// X errors about the shell's window (it may close first) must not end the viewer, which Xlib's
+// default handler would do.
+std::atomic<int> xErrors{0};
+int countXError(Display*, XErrorEvent*) {
+  ++xErrors;
+  return 0;
+}
+void keepXErrorsQuiet() {
+  static std::once_flag once;
+  std::call_once(once, [] { XSetErrorHandler(countXError); });
+}
+}  // namespace
+
+SdlVideoRenderer::~SdlVideoRenderer() {
+  dropOutput();
+  sws_freeContext(sws_);
+  if (display_) XCloseDisplay(display_);
+}
+
+bool SdlVideoRenderer::attach(std::uint64_t windowId) {
+  if (windowId == 0) return false;
+  keepXErrorsQuiet();
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const int before = xErrors;
+  XWindowAttributes a{};
+  const Status ok = XGetWindowAttributes(d, static_cast<Window>(windowId), &a);
+  XSync(d, False);
+  if (!ok || xErrors != before) {
+    XCloseDisplay(d);
+    return false;
+  }
+  display_ = d;
+  window_ = windowId;
+  attached_ = true;
+  return true;
+}
+
+bool SdlVideoRenderer::createFrameSurface(int width, int height) {
+  surfaceWidth_ = width;
+  surfaceHeight_ = height;
+  return attached_;
+}
+
+bool SdlVideoRenderer::windowSize(int& w, int& h) {
+  const int before = xErrors;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display_, static_cast<Window>(window_), &a) || xErrors != before) return false;
+  w = a.width;
+  h = a.height;
+  return true;
+}
+
+void SdlVideoRenderer::dropOutput() {
+  osd_.drop();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);  // a foreign window itself stays
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  sdlWindow_ = nullptr;
+  outW_ = outH_ = 0;
+}
+
+bool SdlVideoRenderer::ensureOutput() {
+  if (!attached_) return false;
+  int w = 0, h = 0;
+  if (!windowSize(w, h) || w <= 0 || h <= 0) return false;
+  if (renderer_ && w == outW_ && h == outH_) return true;
+  // A new window size means a new back buffer: SDL sizes its window surface once, so the
+  // wrapper, the renderer and the texture are made again, and the text font with them.
+  dropOutput();
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // blit with X11 itself, not through GL
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (!sdlStart(SDL_INIT_VIDEO)) return false;
+  sdlWindow_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_)));
+  if (!sdlWindow_) return false;
+  renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    dropOutput();
+    return false;
+  }
+  const int sw = surfaceWidth_ > 0 ? surfaceWidth_ : 2000;
+  const int sh = surfaceHeight_ > 0 ? surfaceHeight_ : 1100;
+  if (mode_ != kRgb) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    if (texture_) mode_ = kYuv;
+  }
+  if (!texture_) {
+    mode_ = kRgb;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+  }
+  if (!texture_) {
+    dropOutput();
+    return false;
+  }
+  outW_ = w;
+  outH_ = h;
+  return true;
+}
+
+int SdlVideoRenderer::upload(const MyFrame& f) {
+  if (!ensureOutput()) return -1;
+  checkedSinceUpload_ = true;
+  const int sw = surfaceWidth_ > 0 ? surfaceWidth_ : 2000;
+  const int sh = surfaceHeight_ > 0 ? surfaceHeight_ : 1100;
+  // A picture larger than the frame surface is skipped rather than written past it.
+  if (f.width <= 0 || f.height <= 0 || f.width > sw || f.height > sh) return -1;
+  const SDL_Rect r{0, 0, f.width, f.height};
+  if (mode_ == kYuv) {
+    return SDL_UpdateYUVTexture(texture_, &r, f.planes[0], f.linesize[0], f.planes[1], f.linesize[1], f.planes[2],
+                                f.linesize[2]) == 0
+               ? 0
+               : -1;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return -1;
+  sws_ = sws_getCachedContext(sws_, f.width, f.height, AV_PIX_FMT_YUV420P, f.width, f.height, AV_PIX_FMT_BGRA,
+                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (sws_) {
+    uint8_t* dst[4] = {static_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
+    int dstStride[4] = {pitch, 0, 0, 0};
+    sws_scale(sws_, f.planes, f.linesize, 0, f.height, dst, dstStride);
+  }
+  SDL_UnlockTexture(texture_);
+  return sws_ ? 0 : -1;
+}
+
+void SdlVideoRenderer::present(int width, int height, float aspect, bool showPicture, const std::string* osdText) {
+  // Redraws (no upload before them) still follow the window's size.
+  if (!checkedSinceUpload_ && !ensureOutput()) return;
+  checkedSinceUpload_ = false;
+  if (!renderer_) return;
+  SDL_PumpEvents();  // nobody reads SDL's events; keep the X connection drained
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  const Rect target = letterbox(outW_, outH_, displaySize(width, height, aspect));
+  {
+    std::lock_guard<std::mutex> g(targetLock_);
+    target_ = target;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (showPicture && width > 0 && height > 0) {
+    const SDL_Rect src{0, 0, width, height};
+    const SDL_Rect dst{target.left, target.top, target.width(), target.height()};
+    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+  }
+  if (osdText) osd_.draw(renderer_, target, *osdText);
+  SDL_RenderPresent(renderer_);
+  ++presents_;
+}
+
+Rect SdlVideoRenderer::lastTarget() const {
+  std::lock_guard<std::mutex> g(targetLock_);
+  return target_;
+}
+
+}  // namespace VidarinCore

@@ -1,0 +1,68 @@
+// Draws pictures into a window of another process (an X11 window id) through SDL's software
+// renderer: the picture goes into a streaming texture (YUV when the renderer takes it, mode 0,
+// else converted to 32-bit RGB, mode 1) and is stretched, letterboxed, into the window.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "viewer/media/Letterbox.h"
+#include "viewer/media/SdlOsdText.h"
+#include "viewer/media/VideoSink.h"
+
+struct SwsContext;
+struct _XDisplay;
+
+namespace VidarinCore {
+
+class SdlVideoRenderer : public VideoSink {
+ public:
+  enum Mode { kYuv = 0, kRgb = 1, kUndecided = 2 };
+
+  SdlVideoRenderer() = default;
+  ~SdlVideoRenderer() override;
+  SdlVideoRenderer(const SdlVideoRenderer&) = delete;
+  SdlVideoRenderer& operator=(const SdlVideoRenderer&) = delete;
+
+  // Remembers the window to draw into. An id that is 0 or names no window fails: nothing is ever
+  // drawn then (sound still plays). Everything else runs on the display thread.
+  bool attach(std::uint64_t windowId);
+  bool createFrameSurface(int width, int height) override;
+  int upload(const MyFrame& frame) override;
+  void present(int width, int height, float aspect, bool showPicture, const std::string* osdText) override;
+
+  // Forces mode 1 before the first picture (to compare the two paths).
+  void preferRgb() { mode_ = kRgb; }
+  int mode() const { return mode_; }
+  Rect lastTarget() const;
+  int presents() const { return presents_; }
+
+ private:
+  bool ensureOutput();
+  void dropOutput();
+  bool windowSize(int& w, int& h);
+
+  std::uint64_t window_ = 0;
+  _XDisplay* display_ = nullptr;
+  bool attached_ = false;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  std::atomic<int> mode_{kUndecided};
+  SDL_Window* sdlWindow_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int outW_ = 0;
+  int outH_ = 0;
+  bool checkedSinceUpload_ = false;
+  SwsContext* sws_ = nullptr;
+  SdlOsdText osd_;
+  mutable std::mutex targetLock_;
+  Rect target_;
+  std::atomic<int> presents_{0};
+};
+
+}  // namespace VidarinCore

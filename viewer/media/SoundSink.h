@@ -1,0 +1,37 @@
+// Where decoded sound goes: the sound device, or nothing in headless runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace VidarinCore {
+
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  // Opens the device for 16-bit stereo at `sampleRate`; false when there is no device.
+  virtual bool open(int sampleRate) = 0;
+  virtual bool isOpen() const = 0;
+  // Where the time of each finished buffer is written.
+  virtual void setClock(std::atomic<double>* clock) = 0;
+  virtual void write(const std::uint8_t* data, int length, double time) = 0;
+  virtual bool hasEnoughQueued() const = 0;
+  // Returns once everything written has been played (or the device is gone).
+  virtual void drain() = 0;
+  // Releases a writer blocked on full buffers for good (shutting down).
+  virtual void abort() = 0;
+};
+
+// No device: every open fails, so playback runs on the video clock alone.
+class NullSoundSink : public SoundSink {
+ public:
+  bool open(int) override { return false; }
+  bool isOpen() const override { return false; }
+  void setClock(std::atomic<double>*) override {}
+  void write(const std::uint8_t*, int, double) override {}
+  bool hasEnoughQueued() const override { return false; }
+  void drain() override {}
+  void abort() override {}
+};
+
+}  // namespace VidarinCore
