@@ -1,0 +1,149 @@
+// Renderer on a window of another client: letterboxed picture, both texture paths, the window's
+// new size at the next picture, green text over the picture, refused window ids.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "viewer/media/SdlVideoRenderer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+
+using namespace VidarinCore;
+
+namespace {
+struct Pixel {
+  int r, g, b;
+};
+
+class ForeignWindow {
+ public:
+  ForeignWindow(int w, int h) {
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, w, h, 0, 0, WhitePixel(dpy, DefaultScreen(dpy)));
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+  }
+  ~ForeignWindow() {
+    if (dpy) {
+      XDestroyWindow(dpy, win);
+      XCloseDisplay(dpy);
+    }
+  }
+  void resize(int w, int h) {
+    XResizeWindow(dpy, win, w, h);
+    XSync(dpy, False);
+  }
+  Pixel at(int x, int y) {
+    XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return {-1, -1, -1};
+    const unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+  }
+  // Counts clearly green pixels in a box.
+  int greenIn(int x0, int y0, int w, int h) {
+    XImage* img = XGetImage(dpy, win, x0, y0, w, h, AllPlanes, ZPixmap);
+    if (!img) return 0;
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned long p = XGetPixel(img, x, y);
+        if (((p >> 8) & 0xff) > 200 && ((p >> 16) & 0xff) < 60 && (p & 0xff) < 60) ++n;
+      }
+    XDestroyImage(img);
+    return n;
+  }
+  Display* dpy = nullptr;
+  Window win = 0;
+};
+
+// A grey picture of w x h (luma 200, neutral chroma).
+MyFrame greyFrame(int w, int h) {
+  MyFrame f;
+  std::uint8_t* base = f.buffer.data();
+  std::memset(base, 200, std::size_t(w) * h);
+  std::memset(base + std::size_t(w) * h, 128, std::size_t(w / 2) * (h / 2) * 2);
+  f.planes[0] = base;
+  f.planes[1] = base + std::size_t(w) * h;
+  f.planes[2] = f.planes[1] + std::size_t(w / 2) * (h / 2);
+  f.linesize[0] = w;
+  f.linesize[1] = f.linesize[2] = w / 2;
+  f.width = w;
+  f.height = h;
+  return f;
+}
+
+bool isBlack(Pixel p) { return p.r < 20 && p.g < 20 && p.b < 20; }
+bool isGrey(Pixel p) { return p.r > 150 && p.g > 150 && p.b > 150; }
+}  // namespace
+
+class RendererModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RendererModes, LetterboxesThePictureAndFollowsTheWindowSize) {
+  ForeignWindow window(640, 480);
+  ASSERT_TRUE(window.dpy) << "needs an X display (run under xvfb-run)";
+  SdlVideoRenderer r;
+  if (GetParam()) r.preferRgb();
+  ASSERT_TRUE(r.attach(window.win));
+  ASSERT_TRUE(r.createFrameSurface(2000, 1100));
+  const MyFrame f = greyFrame(320, 180);  // 16:9
+  ASSERT_EQ(r.upload(f), 0);
+  EXPECT_EQ(r.mode(), GetParam() ? SdlVideoRenderer::kRgb : SdlVideoRenderer::kYuv);
+  r.present(320, 180, 16.0f / 9.0f, true, nullptr);
+  EXPECT_EQ(r.lastTarget(), (Rect{0, 60, 640, 420}));
+  EXPECT_TRUE(isBlack(window.at(320, 30)));
+  EXPECT_TRUE(isGrey(window.at(320, 240)));
+  EXPECT_TRUE(isBlack(window.at(320, 450)));
+
+  window.resize(1000, 500);
+  ASSERT_EQ(r.upload(f), 0);
+  r.present(320, 180, 16.0f / 9.0f, true, nullptr);
+  EXPECT_EQ(r.lastTarget(), (Rect{56, 0, 944, 500}));
+  EXPECT_TRUE(isBlack(window.at(20, 250)));
+  EXPECT_TRUE(isGrey(window.at(500, 250)));
+  EXPECT_TRUE(isBlack(window.at(980, 250)));
+}
+
+TEST_P(RendererModes, DrawsGreenTextNearTheTopLeftOfThePictureOnlyWhenAsked) {
+  ForeignWindow window(960, 540);
+  ASSERT_TRUE(window.dpy);
+  SdlVideoRenderer r;
+  if (GetParam()) r.preferRgb();
+  ASSERT_TRUE(r.attach(window.win));
+  r.createFrameSurface(2000, 1100);
+  const MyFrame f = greyFrame(320, 180);
+  const std::string text = "Fast Forward 8x";
+  ASSERT_EQ(r.upload(f), 0);
+  r.present(320, 180, 16.0f / 9.0f, true, &text);
+  // 540 high: 20-pixel text starting 48 in and 27 down.
+  EXPECT_GT(window.greenIn(48, 27, 200, 24), 50);
+  EXPECT_EQ(window.greenIn(0, 0, 48, 540), 0);
+  ASSERT_EQ(r.upload(f), 0);
+  r.present(320, 180, 16.0f / 9.0f, true, nullptr);
+  EXPECT_EQ(window.greenIn(48, 27, 200, 24), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Rgb" : "Yuv"; });
+
+TEST(SdlVideoRendererAttach, RefusesWindowIdsThatAreNotWindows) {
+  SdlVideoRenderer r;
+  EXPECT_FALSE(r.attach(0));
+  EXPECT_FALSE(r.attach(0x7ffffff0));
+  EXPECT_EQ(r.upload(greyFrame(16, 16)), -1);
+  r.present(16, 16, 1.0f, true, nullptr);  // draws nothing and does not crash
+}
+
+TEST(SdlVideoRendererAttach, SkipsPicturesLargerThanTheFrameSurface) {
+  ForeignWindow window(320, 240);
+  ASSERT_TRUE(window.dpy);
+  SdlVideoRenderer r;
+  ASSERT_TRUE(r.attach(window.win));
+  r.createFrameSurface(200, 100);
+  EXPECT_EQ(r.upload(greyFrame(320, 180)), -1);
+  EXPECT_EQ(r.upload(greyFrame(200, 100)), 0);
+}
