@@ -1,41 +1,210 @@
-// Recording stand-in of the controller: keeps each request and echoes it on stderr so a run of the
-// program shows what reached the controller. Plays nothing.
+// The viewer's playback controller: reading thread, information blocks, commands and restarts.
 #include "viewer/app/Vidarin.h"
 
-#include <cstdio>
+#include <chrono>
+#include <cmath>
 
 #include "viewer/app/CommandLine.h"
+#include "viewer/media/LogFile.h"
+#include "viewer/media/TrickPlay.h"
+#include "viewer/rvs/RVSAInfoPacket.h"
+#include "viewer/rvs/RVSMInfoPacket.h"
+#include "viewer/rvs/RVSOInfoPacket.h"
+#include "viewer/rvs/RVSPacket.h"
+#include "viewer/rvs/RVSPacketO.h"
+#include "viewer/rvs/RVSVInfoPacket.h"
 
 namespace VidarinCore {
 
-Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow)
-    : drawingWindow_(drawingWindow), notifyWindow_(notifyWindow), viewerWindow_(viewerWindow) {
-  record("create " + std::to_string(drawingWindow_) + " " + std::to_string(notifyWindow_) + " " +
-         std::to_string(viewerWindow_));
+namespace {
+constexpr auto kPoll = std::chrono::milliseconds(10);
 }
 
-Vidarin::~Vidarin() = default;
+Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow)
+    : drawingWindow_(drawingWindow),
+      notifyWindow_(notifyWindow),
+      viewerWindow_(viewerWindow),
+      pipeline_(renderer_, audioOutput_, *this) {
+  pipeline_.gauge().setTarget(BufferGauge::kDefaultTargetMs);
+  pipeline_.duration = -1.0;
+}
+
+Vidarin::~Vidarin() {
+  stopping_ = true;
+  receiver_.close();
+  if (readThread_.joinable()) readThread_.join();
+}
 
 void Vidarin::openStream(const char* url, int startSeconds, int prebufferSeconds) {
-  if (!url) return;
-  int prebuffer = prebufferSeconds > 0 ? prebufferSeconds : kDefaultPrebufferSeconds;
-  record("openStream " + std::string(url) + " " + std::to_string(startSeconds) + " " + std::to_string(prebuffer));
+  if (!url || readThread_.joinable()) return;
+  startSeconds_ = startSeconds;
+  pipeline_.gauge().setTarget(prebufferSeconds > 0 ? prebufferSeconds * 1000 : kDefaultPrebufferSeconds * 1000);
+  url_ = url;
+  readThread_ = std::thread(&Vidarin::readLoop, this);
 }
 
-void Vidarin::seekTo(int seconds) { record("seekTo " + std::to_string(seconds)); }
-void Vidarin::fastForward() { record("fastForward"); }
-void Vidarin::rewind() { record("rewind"); }
-void Vidarin::resumeNormalSpeed() { record("resumeNormalSpeed"); }
+void Vidarin::post(winmsg::MessageId message, std::int64_t wParam) { winmsg::post(notifyWindow_, message, wParam); }
 
-std::vector<std::string> Vidarin::requests() const {
-  std::lock_guard lock(mutex_);
-  return requests_;
+void Vidarin::positionChanged(int seconds) { post(winmsg::WM_VIEWER_POSITION, seconds); }
+void Vidarin::bandwidthChanged(int low) { post(winmsg::WM_VIEWER_BANDWIDTH, low); }
+
+void Vidarin::readLoop() {
+  pipeline_.speedStep = 0;
+  restartRequested_ = false;
+  pipeline_.reset();
+  renderer_.attach(drawingWindow_);  // without a usable window the sound still plays
+
+  const int sequence = receiver_.open(url_.c_str(), static_cast<int>(startSeconds_));
+  if (sequence < 0) return;
+  pipeline_.sequence = sequence;
+  post(winmsg::WM_VIEWER_ACTIVE, 1);
+  pipeline_.trickPlay = false;
+  pipeline_.duration = -1.0;
+  bool endOfStream = false;
+
+  ServerCore::RVSPacket packet;
+  while (!stopping_) {
+    if (restartRequested_) {
+      endOfStream = false;
+      restart();
+      pipeline_.gauge().stop();
+    }
+    if (pipeline_.queuesOverLimit()) {
+      pipeline_.gauge().stop();
+      std::this_thread::sleep_for(kPoll);
+      continue;
+    }
+    if (endOfStream) {
+      pipeline_.gauge().stop();
+      if (pipeline_.playedOut()) break;
+      std::this_thread::sleep_for(kPoll);
+      continue;
+    }
+    packet.reset();
+    if (receiver_.readPacket(packet) < 0) {
+      endOfStream = true;
+      pipeline_.queueEndMarkers(pipeline_.sequence);
+      post(winmsg::WM_VIEWER_STREAM_ENDED, 0);
+      continue;
+    }
+    const std::int32_t current = pipeline_.sequence;
+    if (packet.sequence() != current) continue;
+    UnitRecord record;
+    if (const ServerCore::RVSPacketO* info = packet.info()) {
+      if (handleInfo(*info, record)) {
+        endOfStream = true;
+        continue;
+      }
+    }
+    if (const auto* v = packet.video()) {
+      if (v->length() != 0) {
+        record.data = v->payload();
+        record.size = v->length();
+      }
+      record.dts = static_cast<std::int64_t>(v->timestamp());
+      pipeline_.putVideo(record, current);
+    } else if (const auto* a = packet.audio()) {
+      if (a->length() != 0) {
+        record.data = a->payload();
+        record.size = a->length();
+      }
+      record.pts = static_cast<std::int64_t>(a->timestamp());
+      pipeline_.putAudio(record, current);
+    }
+  }
+  pipeline_.joinDecoders();
+  if (stopping_) return;
+  post(winmsg::WM_VIEWER_FINISHED, 0);
+  winmsg::post(viewerWindow_, winmsg::WM_CLOSE);
 }
 
-void Vidarin::record(std::string request) {
-  std::fprintf(stderr, "vidarin: %s\n", request.c_str());
-  std::lock_guard lock(mutex_);
-  requests_.push_back(std::move(request));
+bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record) {
+  if (info.endOfStream()) {
+    pipeline_.queueEndMarkers(pipeline_.sequence);
+    return true;
+  }
+  if (const auto* programme = info.programme()) {
+    pipeline_.duration = programme->duration();
+    post(winmsg::WM_VIEWER_DURATION, static_cast<std::int64_t>(std::trunc(programme->duration())));
+  }
+  if (const auto* v = info.video(); v && pipeline_.videoState() == StreamState::Unannounced) {
+    pipeline_.gauge().arm();
+    VideoStreamInfo vi;
+    vi.timeBase = v->timeBase();
+    vi.decoderTimeBaseNum = v->decoderTimeBaseNum();
+    vi.decoderTimeBaseDen = v->decoderTimeBaseDen();
+    vi.bitsPerSample = v->bitsPerSample();
+    vi.bFrameDelay = v->bFrameDelay();
+    if (v->config() && v->configLength() > 0) vi.config.assign(v->config(), v->config() + v->configLength());
+    pipeline_.openVideo(vi);
+  }
+  if (const auto* a = info.audio(); a && pipeline_.audioState() == StreamState::Unannounced) {
+    AudioStreamInfo ai;
+    ai.timeBase = a->timeBase();
+    ai.sampleRate = a->sampleRate();
+    ai.bitsPerSample = a->bitsPerSample();
+    ai.codec = audioCodecFor(a->codecSelector());
+    if (a->config() && a->configLength() > 0) ai.config.assign(a->config(), a->config() + a->configLength());
+    pipeline_.openAudio(ai);
+  }
+  if (const auto* m = info.metadata()) {
+    // Carried into its queue by a unit of the same packet that has no payload of its own.
+    record.data = m->data();
+    record.size = m->length();
+  }
+  return false;
+}
+
+void Vidarin::restart() {
+  if (pipeline_.speedStep != 0) pipeline_.setTrickText();
+  pipeline_.flushDecoding();
+  restartRequested_ = false;
+  pipeline_.trickPlay = pipeline_.speedStep != 0;
+}
+
+void Vidarin::seekTo(int seconds) {
+  if (pipeline_.duration < 0 || pipeline_.trickPlay) return;
+  const int s = receiver_.sendSeek(double(seconds));
+  if (s < 0) return;
+  pipeline_.sequence = s;
+  pipeline_.gauge().arm();
+  pipeline_.speedStep = 0;
+  restartRequested_ = true;
+}
+
+void Vidarin::fastForward() {
+  if (pipeline_.duration < 0 || pipeline_.speedStep < 0) return;
+  const int step = nextTrickStep(pipeline_.speedStep);
+  const int s = receiver_.sendFastForward(static_cast<std::uint8_t>(trickSpeed(step)), currentClock());
+  if (s < 0) {
+    logLine("error");
+    return;
+  }
+  pipeline_.sequence = s;
+  pipeline_.gauge().stop();
+  pipeline_.speedStep = step;
+  restartRequested_ = true;
+}
+
+void Vidarin::rewind() {
+  if (pipeline_.duration < 0 || pipeline_.speedStep > 0) return;
+  const int step = nextTrickStep(pipeline_.speedStep);
+  const int s = receiver_.sendRewind(static_cast<std::uint8_t>(trickSpeed(step)), currentClock());
+  if (s < 0) return;
+  pipeline_.sequence = s;
+  pipeline_.gauge().stop();
+  pipeline_.speedStep = -step;
+  restartRequested_ = true;
+}
+
+void Vidarin::resumeNormalSpeed() {
+  if (!pipeline_.trickPlay) return;
+  const int s = receiver_.sendSeek(currentClock());
+  if (s < 0) return;
+  pipeline_.sequence = s;
+  pipeline_.gauge().arm();
+  pipeline_.speedStep = 0;
+  restartRequested_ = true;
 }
 
 }  // namespace VidarinCore
