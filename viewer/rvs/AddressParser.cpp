@@ -53,6 +53,11 @@ int parseAddress(const char* address, char* scheme, std::size_t schemeSize, char
   if (!address) return -1;
 
   State state = State::Scheme;
+  // The slash that ends a host or a port starts the path and is kept in it.
+  auto startPath = [&] {
+    pathField.append('/');
+    state = State::Path;
+  };
   for (const char* p = address; *p; ++p) {
     const char c = *p;
     switch (state) {
@@ -90,8 +95,7 @@ int parseAddress(const char* address, char* scheme, std::size_t schemeSize, char
         if (c == ':') {
           state = State::Port;
         } else if (c == '/') {
-          pathField.append('/');
-          state = State::Path;
+          startPath();
         } else {
           return -1;
         }
@@ -100,16 +104,14 @@ int parseAddress(const char* address, char* scheme, std::size_t schemeSize, char
         if (c == ':') {
           state = State::Port;
         } else if (c == '/') {
-          pathField.append('/');
-          state = State::Path;
+          startPath();
         } else {
           hostField.append(c);
         }
         break;
       case State::Port:
         if (c == '/') {
-          pathField.append('/');
-          state = State::Path;
+          startPath();
         } else {
           portField.append(c);
         }
