@@ -194,6 +194,14 @@ std::optional<Account> Store::account(const std::string& provider, const std::st
     return accountLocked(provider, user);
 }
 
+std::optional<std::string> Store::providerSecureToken(const std::string& provider) {
+    std::lock_guard lock(mutex_);
+    auto s = db_.prepare("SELECT secure_token FROM providers WHERE name = ?1");
+    s.bind(1, provider);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
 SignInCheck Store::checkSignIn(const std::string& provider, const std::string& user, const std::string& password,
                                Account* account) {
     std::string hash;

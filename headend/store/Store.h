@@ -49,6 +49,8 @@ public:
     SignInCheck checkSignIn(const std::string& provider, const std::string& user, const std::string& password,
                             Account* account = nullptr);
     std::optional<Account> account(const std::string& provider, const std::string& user);
+    // The provider's secure token, or nothing for an unknown provider.
+    std::optional<std::string> providerSecureToken(const std::string& provider);
 
     std::optional<StoredItem> item(const std::string& provider, const std::string& mediaId);
     std::vector<StoredItem> items(const std::string& provider, ItemKind kind);

@@ -1,11 +1,13 @@
 // cpp-httplib routes onto the services; bodies are bounded and every unknown path is a 404.
 #include "headend/web/WebServer.h"
 
+#include "headend/web/GuidePages.h"
 #include "headend/web/VersionDocument.h"
 #include "headend/web/WebServices.h"
 
 #include <httplib.h>
 
+#include <ctime>
 #include <stdexcept>
 
 namespace headend {
@@ -40,6 +42,35 @@ void WebServer::routes() {
         const auto q = req.target.find('?');
         const std::string client = q == std::string::npos ? "" : percentDecode(req.target.substr(q + 1));
         res.set_content(versionDocument(version, client), kXml);
+    });
+
+    auto guide = std::make_shared<GuidePages>(store_, options_.guide, options_.rvsBase, options_.addressPassphrase);
+    const std::pair<const char*, GuidePage> pages[] = {{"/guide/channels.html", GuidePage::Channels},
+                                                       {"/guide/catalogue.html", GuidePage::Catalogue},
+                                                       {"/guide/downloads.html", GuidePage::Downloads}};
+    for (const auto& [path, page] : pages) {
+        server_->Get(path, [guide, page = page](const httplib::Request& req, httplib::Response& res) {
+            const auto q = req.target.find('?');
+            const std::string query = q == std::string::npos ? "" : req.target.substr(q + 1);
+            const auto html = guide->render(page, req.get_param_value("provider"), req.get_param_value("sid"), query,
+                                            static_cast<long long>(std::time(nullptr)));
+            if (!html) {
+                res.status = 404;
+                res.set_content("<html><body><h1>Unknown provider</h1></body></html>", "text/html; charset=utf-8");
+                return;
+            }
+            res.set_header("Cache-Control", "no-cache");
+            res.set_content(*html, "text/html; charset=utf-8");
+        });
+    }
+    server_->Get("/guide/(guide\\.css|guide\\.js)", [guide](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        const auto body = guide->asset(name);
+        if (!body) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(*body, name.ends_with(".css") ? "text/css; charset=utf-8" : "text/javascript; charset=utf-8");
     });
 
     server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {

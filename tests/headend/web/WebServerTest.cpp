@@ -165,9 +165,15 @@ TEST_F(WebServerTest, BadRequestsGetAClearAnswerWithoutAServerList) {
 }
 
 TEST_F(WebServerTest, UnknownPathsAndOversizeBodiesAreRefused) {
-    auto r = client_->Get("/nothing/here");
+    for (const char* path : {"/nothing/here", "/guide/page.html", "/guide/..%2f..%2fdemo.conf",
+                             "/guide/channels.html?provider=nowhere", "/ppvXml20090201.aspx"}) {
+        auto r = client_->Get(path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404) << path;
+    }
+    auto r = client_->Get("/guide/catalogue.html?provider=acme&sid=bob&playerVer=1.0");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 404);
+    EXPECT_EQ(r->status, 200);
     r = client_->Post("/ppvXml20090201.aspx", std::string(1 << 20, 'a'), "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 413);
