@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "LoopbackPeer.h"
+#include "ReadWithin.h"
 #include "RVSPacketSupport.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
 
@@ -19,17 +20,6 @@ using RVSReceiver::RVSReceiverEngine;
 using ServerCore::RVSPacket;
 
 std::string address(int port, const char* path) { return "rvs://127.0.0.1:" + std::to_string(port) + path; }
-
-// readPacket on another thread, so a wrong blocking receive shows as a time-out, not a hang.
-int readWithin(RVSReceiverEngine& engine, RVSPacket& packet, std::chrono::seconds limit = 20s) {
-  auto result = std::async(std::launch::async, [&] { return engine.readPacket(packet); });
-  if (result.wait_for(limit) != std::future_status::ready) {
-    engine.close();  // unblocks the receive so the test can end
-    result.wait();
-    return -2;
-  }
-  return result.get();
-}
 
 const Bytes kVideo = {0x18, 0x03, 0x00, 0x90, 0x5F, 0x01, 0x00, 0xAA, 0xBB, 0xCC};
 const Bytes kEnd = {0x11, 0x08};
