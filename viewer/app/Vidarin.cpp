@@ -52,10 +52,12 @@ void Vidarin::readLoop() {
   pipeline_.speedStep = 0;
   restartRequested_ = false;
   pipeline_.reset();
-  renderer_.attach(drawingWindow_);  // without a usable window the sound still plays
 
   const int sequence = receiver_.open(url_.c_str(), static_cast<int>(startSeconds_));
   if (sequence < 0) return;
+  // Attached while the connection is made, so that preparing the output costs no time of its own.
+  // Without a usable window the sound still plays.
+  renderer_.attach(drawingWindow_);
   pipeline_.sequence = sequence;
   post(winmsg::WM_VIEWER_ACTIVE, 1);
   pipeline_.trickPlay = false;

@@ -47,6 +47,9 @@ bool SdlVideoRenderer::attach(std::uint64_t windowId) {
   display_ = d;
   window_ = windowId;
   attached_ = true;
+  // Making the output takes a while (SDL, the window's frame buffer); done now, it overlaps the
+  // connection and the prebuffer instead of delaying the first picture.
+  ensureOutput();
   return true;
 }
 

@@ -28,8 +28,9 @@ class SdlVideoRenderer : public VideoSink {
   SdlVideoRenderer(const SdlVideoRenderer&) = delete;
   SdlVideoRenderer& operator=(const SdlVideoRenderer&) = delete;
 
-  // Remembers the window to draw into. An id that is 0 or names no window fails: nothing is ever
-  // drawn then (sound still plays). Everything else runs on the display thread.
+  // Remembers the window to draw into and prepares the output for it. An id that is 0 or names no
+  // window fails: nothing is ever drawn then (sound still plays). The renderer is used by one
+  // thread at a time: the one that attaches, then the display thread.
   bool attach(std::uint64_t windowId);
   bool createFrameSurface(int width, int height) override;
   int upload(const MyFrame& frame) override;
