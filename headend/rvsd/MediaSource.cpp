@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelvo::rvsd {
 
@@ -54,6 +55,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     }
     if (source->audioCodec_ != 0) source->audioIndex_ = audio;
   }
+  source->scanSeek_ = std::strcmp(format->iformat->name, "mpegts") == 0;
   source->startMicros_ = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
   source->duration_ = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0.0;
 
@@ -161,16 +163,46 @@ MediaSource::Read MediaSource::next(MediaUnit& unit) {
 }
 
 bool MediaSource::seek(double seconds) {
-  const AVStream* stream = format_->streams[videoIndex_];
-  const std::int64_t target = av_rescale_q(startMicros_, AV_TIME_BASE_Q, stream->time_base) +
-                              std::llround(std::max(seconds, 0.0) / av_q2d(stream->time_base));
-  if (av_seek_frame(format_, videoIndex_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-      av_seek_frame(format_, videoIndex_, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+  if (!(scanSeek_ ? seekByScan(seconds) : seekIndexed(seconds))) {
     return false;
   }
   av_bsf_flush(annexB_);
   waitForKey_ = true;
   return true;
+}
+
+bool MediaSource::seekIndexed(double seconds) {
+  const AVStream* stream = format_->streams[videoIndex_];
+  const std::int64_t target = av_rescale_q(startMicros_, AV_TIME_BASE_Q, stream->time_base) +
+                              std::llround(std::max(seconds, 0.0) / av_q2d(stream->time_base));
+  return av_seek_frame(format_, videoIndex_, target, AVSEEK_FLAG_BACKWARD) >= 0 ||
+         av_seek_frame(format_, videoIndex_, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+}
+
+bool MediaSource::seekByScan(double seconds) {
+  const AVStream* stream = format_->streams[videoIndex_];
+  const std::int64_t start = av_rescale_q(startMicros_, AV_TIME_BASE_Q, stream->time_base);
+  const std::int64_t target = start + std::llround(std::max(seconds, 0.0) / av_q2d(stream->time_base));
+  // Step back until the search lands before a key frame at or before the target (or at the start),
+  // then walk forward to the last such key frame and jump to its byte position.
+  for (double margin = 1.0;; margin *= 2) {
+    const double from = seconds - margin;
+    const bool atStart = from <= 0;
+    const int rc = atStart ? av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE)
+                           : av_seek_frame(format_, videoIndex_, start + std::llround(from / av_q2d(stream->time_base)),
+                                           AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) return false;
+    std::int64_t keyPos = -1;
+    while (readPacket(packet_) == Read::Unit) {
+      if (packet_->stream_index != videoIndex_ || !(packet_->flags & AV_PKT_FLAG_KEY)) continue;
+      const std::int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+      if (pts > target) break;
+      keyPos = packet_->pos;
+    }
+    av_packet_unref(packet_);
+    if (keyPos >= 0) return av_seek_frame(format_, -1, keyPos, AVSEEK_FLAG_BYTE) >= 0;
+    if (atStart) return av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) >= 0;  // before the first key frame
+  }
 }
 
 MediaSource::Read MediaSource::keyFrameAtOrBefore(double seconds, MediaUnit& unit) {

@@ -55,6 +55,8 @@ class MediaSource {
  private:
   MediaSource() = default;
   Read readPacket(AVPacket* packet);
+  bool seekIndexed(double seconds);
+  bool seekByScan(double seconds);
   bool fillUnit(AVPacket* packet, bool video, MediaUnit& unit);
 
   AVFormatContext* format_ = nullptr;
@@ -66,6 +68,8 @@ class MediaSource {
   double duration_ = 0.0;
   std::int64_t startMicros_ = 0;  // the container's start time: titles count from 0
   bool waitForKey_ = true;        // after open or a seek, units before the first key frame are dropped
+  // MPEG-TS has no index and its timestamp search lands a key frame late: seek by byte position.
+  bool scanSeek_ = false;
 };
 
 }  // namespace kelvo::rvsd

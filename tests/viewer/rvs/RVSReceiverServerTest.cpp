@@ -180,17 +180,25 @@ TEST_F(ReceiverWithServer, OpensSeeksFastForwardsAndRewindsWithSequenceNumbers) 
   EXPECT_EQ(frames, 200) << "8 seconds at 25 frames per second";
 }
 
-TEST_F(ReceiverWithServer, StartPositionOpensAtTheKeyFrameBeforeIt) {
-  RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(server_->address("/clip_small").c_str(), 3), 1);
-  RVSPacket info;
-  ASSERT_EQ(readWithin(engine, info), 1);
-  ASSERT_NE(info.info(), nullptr);
-  const double timeBase = info.info()->video()->timeBase();
-  std::vector<Received> units = readSequence(engine, 1, 10);
-  const auto video = std::find_if(units.begin(), units.end(), [](const Received& r) { return r.video; });
-  ASSERT_NE(video, units.end());
-  EXPECT_NEAR(video->timestamp * timeBase, 3.0, 0.01);
+TEST_F(ReceiverWithServer, StartPositionOpensAtTheKeyFrameAtOrBeforeIt) {
+  // Key frames come every second; MPEG-TS has no index, so its search is the harder one.
+  for (const char* title : {"/clip_small", "/clip_small_ts"}) {
+    for (const int start : {3, 6}) {
+      SCOPED_TRACE(std::string(title) + " at " + std::to_string(start));
+      RVSReceiverEngine engine;
+      ASSERT_EQ(engine.open(server_->address(title).c_str(), start), 1);
+      RVSPacket info;
+      ASSERT_EQ(readWithin(engine, info), 1);
+      ASSERT_NE(info.info(), nullptr);
+      const double timeBase = info.info()->video()->timeBase();
+      std::vector<Received> units = readSequence(engine, 1, 10);
+      const auto video = std::find_if(units.begin(), units.end(), [](const Received& r) { return r.video; });
+      ASSERT_NE(video, units.end());
+      EXPECT_TRUE(isKeyFrame(video->payload));
+      EXPECT_LE(video->timestamp * timeBase, start + 0.001);
+      EXPECT_GT(video->timestamp * timeBase, start - 1.0);
+    }
+  }
 }
 
 TEST_F(ReceiverWithServer, LargeAccessUnitsArriveAsUnitsWithTheSameTimestamp) {

@@ -1,0 +1,143 @@
+// kelvo-rvsd with many viewers, hostile clients and a capped sending rate.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "RvsdProcess.h"
+#include "tests/viewer/rvs/ReadWithin.h"
+#include "viewer/rvs/RVSReceiverEngine.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using RVSReceiver::RVSReceiverEngine;
+using ServerCore::RVSPacket;
+
+// Reads a title to its end-of-stream mark; the number of video units, or -1 on failure.
+int countVideoToEnd(RVSReceiverEngine& engine) {
+  int video = 0;
+  for (int guard = 0; guard < 100000; ++guard) {
+    RVSPacket packet;
+    if (rvstest::readWithin(engine, packet) != 1) return -1;
+    if (packet.video()) ++video;
+    if (packet.info() && packet.info()->endOfStream()) return video;
+  }
+  return -1;
+}
+
+int connectRaw(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when the server closes `fd` within 20 s (reading and dropping whatever it sends first).
+bool serverHangsUp(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 200) != 1) continue;
+    char buffer[4096];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return true;
+  }
+  return false;
+}
+
+class RvsdClients : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(rvsdtest::makeMedia({"clip_small"})); }
+};
+
+TEST_F(RvsdClients, ServesManyViewersAtOnce) {
+  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0"});
+  ASSERT_GT(server.port(), 0) << server.output();
+  constexpr int kViewers = 8;
+  std::vector<int> frames(kViewers, 0);
+  std::vector<std::thread> viewers;
+  for (int i = 0; i < kViewers; ++i) {
+    viewers.emplace_back([&, i] {
+      RVSReceiverEngine engine;
+      if (engine.open(server.address("/clip_small").c_str(), 0) == 1) frames[static_cast<std::size_t>(i)] = countVideoToEnd(engine);
+    });
+  }
+  for (std::thread& t : viewers) t.join();
+  for (int i = 0; i < kViewers; ++i) EXPECT_EQ(frames[static_cast<std::size_t>(i)], 200) << "viewer " << i;
+}
+
+TEST_F(RvsdClients, GarbageAndBrokenClientsCostOnlyTheirOwnConnection) {
+  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0"});
+  ASSERT_GT(server.port(), 0) << server.output();
+  // A viewer that is streaming while the others misbehave.
+  RVSReceiverEngine viewer;
+  ASSERT_EQ(viewer.open(server.address("/clip_small").c_str(), 0), 1);
+  RVSPacket first;
+  ASSERT_EQ(rvstest::readWithin(viewer, first), 1);
+
+  std::mt19937 random(5);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const int fd = connectRaw(server.port());
+    ASSERT_GE(fd, 0);
+    std::vector<std::uint8_t> garbage(static_cast<std::size_t>(random() % 2000 + 1));
+    for (auto& b : garbage) b = static_cast<std::uint8_t>(random());
+    garbage[0] = 0x02;  // a command header, so the parse gets past the first byte
+    ::send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+    if (round % 2 == 0) {
+      ::close(fd);  // gone mid-packet
+    } else {
+      EXPECT_TRUE(serverHangsUp(fd)) << "a client sending garbage is disconnected";
+      ::close(fd);
+    }
+  }
+  // Half an open command, then the client vanishes.
+  const int half = connectRaw(server.port());
+  const std::uint8_t partial[] = {0x12, 0x11, 0x18, '/', 'c', 'l'};
+  ::send(half, partial, sizeof partial, MSG_NOSIGNAL);
+  ::close(half);
+
+  EXPECT_EQ(countVideoToEnd(viewer), 200) << "the streaming viewer is untouched";
+  RVSReceiverEngine late;
+  ASSERT_EQ(late.open(server.address("/clip_small").c_str(), 0), 1);
+  EXPECT_EQ(countVideoToEnd(late), 200) << "and the server still serves new viewers";
+}
+
+TEST_F(RvsdClients, RateCapSlowsTheStreamDown) {
+  constexpr int kKbps = 400;  // 50 KB/s, about a third of what the sample title needs
+  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0", "--rate", std::to_string(kKbps)});
+  ASSERT_GT(server.port(), 0) << server.output();
+  RVSReceiverEngine engine;
+  ASSERT_EQ(engine.open(server.address("/clip_small").c_str(), 0), 1);
+  const auto started = std::chrono::steady_clock::now();
+  std::int64_t bytes = 0;
+  constexpr std::int64_t kWanted = 150'000;
+  while (bytes < kWanted) {
+    RVSPacket packet;
+    ASSERT_EQ(rvstest::readWithin(engine, packet), 1);
+    for (const auto* unit : {packet.video(), packet.audio()}) {
+      if (unit) bytes += unit->length();
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // Only a lower bound: a loaded machine can make it slower, never faster than the cap.
+  const double floor = (kWanted - 32'000) / (kKbps * 1000.0 / 8.0);
+  EXPECT_GE(seconds, floor) << bytes << " bytes in " << seconds << " s";
+}
+
+}  // namespace
