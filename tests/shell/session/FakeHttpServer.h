@@ -1,21 +1,26 @@
-// A one-page HTTP server on port 0 for the update check: answers every GET with the same body.
+// A one-page HTTP server on port 0: answers every GET with the same body (version document, guide page).
 #pragma once
 
+#include <QByteArrayList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 class FakeHttpServer : public QObject {
  public:
-  explicit FakeHttpServer(QByteArray body, bool answer = true) : body_(std::move(body)), answer_(answer) {
+  // answer false: never answers; delayMs holds every answer back (a slow page, so that waiting shows).
+  explicit FakeHttpServer(QByteArray body, bool answer = true, int delayMs = 0, QByteArray contentType = "text/xml")
+      : body_(std::move(body)), contentType_(std::move(contentType)), answer_(answer), delayMs_(delayMs) {
     server_.listen(QHostAddress::LocalHost, 0);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
       while (auto* s = server_.nextPendingConnection()) {
         connect(s, &QTcpSocket::readyRead, this, [this, s] {
-          request_ += s->readAll();
-          if (!request_.contains("\r\n\r\n") || !answer_) return;
-          s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body_.size()) +
-                   "\r\nConnection: close\r\n\r\n" + body_);
-          s->disconnectFromHost();
+          QByteArray pending = s->property("pending").toByteArray() + s->readAll();
+          s->setProperty("pending", pending);
+          if (!pending.contains("\r\n\r\n") || !answer_) return;
+          requests_ << pending.left(pending.indexOf("\r\n"));
+          s->setProperty("pending", QByteArray());
+          QTimer::singleShot(delayMs_, s, [this, s] { reply(s); });
         });
       }
     });
@@ -23,14 +28,23 @@ class FakeHttpServer : public QObject {
   QString url(const QString& path = "/version.xml") const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
   }
-  // The request line, e.g. "GET /version.xml?1.0.25 HTTP/1.1".
-  QByteArray requestLine() const { return request_.left(request_.indexOf("\r\n")); }
+  // The first request line, e.g. "GET /version.xml?1.0.25 HTTP/1.1".
+  QByteArray requestLine() const { return requests_.value(0); }
+  QByteArrayList requests() const { return requests_; }
 
  private:
+  void reply(QTcpSocket* s) {
+    s->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
+             QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+    s->disconnectFromHost();
+  }
+
   QTcpServer server_;
   QByteArray body_;
-  QByteArray request_;
+  QByteArray contentType_;
+  QByteArrayList requests_;
   bool answer_;
+  int delayMs_;
 };
 
 inline QByteArray versionDocument(const QByteArray& newer, const QByteArray& required = "no") {

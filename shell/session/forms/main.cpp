@@ -1,0 +1,25 @@
+// kelvo-player: the subscriber's shell. Signs in, shows the provider's guide and runs the viewer.
+#include <QApplication>
+
+#include "shell/session/ShellPaths.h"
+#include "shell/session/forms/KeychainPasswordStore.h"
+#include "shell/session/forms/mainPlayer.h"
+
+int main(int argc, char** argv) {
+  // The viewer draws into an X11 window of ours, so the shell always runs on xcb (XWayland on Wayland).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // required before WebEngine is used
+  QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("kelvo-player"));
+  app.setQuitOnLastWindowClosed(false);  // windows come and go during sign-in; ExitPlayer ends the run
+
+  KeychainPasswordStore store;
+  mainPlayer::Options options;
+  options.settingsPath = ShellPaths::shellFile(QStringLiteral("zelto.ini"));
+  options.cookiePath = ShellPaths::shellFile(QStringLiteral("cookie.Coo"));
+  options.store = &store;
+  mainPlayer window(options);
+  QObject::connect(&window, &mainPlayer::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  window.start();
+  return app.exec();
+}

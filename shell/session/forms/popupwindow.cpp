@@ -1,0 +1,100 @@
+// The fading pop-up message ("Message") and the module calls that show it.
+#include "shell/session/forms/popupwindow.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "shell/session/forms/Twips.h"
+
+namespace {
+constexpr int kFadeStepMs = 5;         // one percent of opacity per step
+constexpr int kShownOpacityPercent = 80;
+QPointer<popupwindow> g_popup;
+std::function<bool()> g_mediaFullScreen;
+}  // namespace
+
+popupwindow::popupwindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+  setWindowTitle(QStringLiteral("Message"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(Twips::toPixels(7695), Twips::toPixels(4080));
+  setStyleSheet(QStringLiteral("popupwindow { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a3f66, stop:1 #0b1426); }"
+                               "QLabel { color: white; }"));
+  setAttribute(Qt::WA_StyledBackground);
+  label_ = new QLabel(this);
+  label_->setWordWrap(true);
+  label_->setAlignment(Qt::AlignCenter);
+  QFont f = label_->font();
+  f.setPointSize(18);
+  label_->setFont(f);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->addWidget(label_);
+  Twips::centreOnScreen(this);
+
+  popfadeouttimer_.setSingleShot(true);
+  connect(&popfadeouttimer_, &QTimer::timeout, this, [this] {
+    label_->clear();
+    fadingIn_ = false;
+    percent_ = 99;
+    fade_.start(kFadeStepMs);
+  });
+  connect(&fade_, &QTimer::timeout, this, &popupwindow::fadeStep);
+}
+
+void popupwindow::showText(const QString& text) {
+  label_->setText(text);
+  if (loaded_) return;
+  loaded_ = true;
+  setWindowOpacity(0.0);
+  popfadeouttimer_.start(kShownMs);
+  show();
+  raise();
+  fadingIn_ = true;
+  percent_ = 0;
+  fade_.start(kFadeStepMs);
+}
+
+void popupwindow::fadeStep() {
+  if (fadingIn_) {
+    setWindowOpacity(percent_ / 100.0);
+    if (++percent_ > kShownOpacityPercent) fade_.stop();
+    return;
+  }
+  setWindowOpacity(percent_ / 100.0);
+  if (--percent_ < 0) {
+    fade_.stop();
+    loaded_ = false;
+    emit unloaded();
+    close();
+  }
+}
+
+namespace General {
+
+void setMediaFullScreenQuery(std::function<bool()> query) { g_mediaFullScreen = std::move(query); }
+
+static popupwindow* popup() {
+  if (!g_popup) g_popup = new popupwindow();
+  return g_popup;
+}
+
+void showMessage(const QString& text) {
+  if (g_mediaFullScreen && g_mediaFullScreen()) return;
+  popup()->showText(text);
+}
+
+void showLockedMessage(const QString& text) {
+  popupwindow* p = popup();
+  p->showText(text);
+  p->diableKey = true;
+}
+
+popupwindow* currentPopup() { return g_popup; }
+
+bool setWindowOpacity(QWidget* form, int alpha) {
+  if (!form || alpha < 0 || alpha > 255) return false;
+  form->setWindowOpacity(alpha / 255.0);
+  return true;
+}
+
+}  // namespace General
