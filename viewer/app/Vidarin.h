@@ -10,7 +10,7 @@
 #include "viewer/media/MediaPipeline.h"
 #include "viewer/media/SdlAudioOutput.h"
 #include "viewer/media/SdlVideoRenderer.h"
-#include "viewer/rvs/RVSReceiverEngine.h"
+#include "viewer/app/StreamReceiver.h"
 #include "winmsg/Endpoint.h"
 
 namespace ServerCore {
@@ -56,7 +56,7 @@ class Vidarin : private PipelineEvents {
   SdlVideoRenderer renderer_;
   SdlAudioOutput audioOutput_;
   MediaPipeline pipeline_;
-  RVSReceiver::RVSReceiverEngine receiver_;
+  StreamReceiver receiver_;
   std::string url_;
   std::int64_t startSeconds_ = 0;
   std::atomic<bool> restartRequested_{false};

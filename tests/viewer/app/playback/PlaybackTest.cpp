@@ -1,0 +1,378 @@
+// kelvo-player1 end to end under Xvfb: kelvo-rvsd serves sample titles, the test plays the shell
+// (an X11 window and a message endpoint) and watches notifications, pixels and the sound file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MediaFixture.h"
+#include "winmsg/Endpoint.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using winmsg::Message;
+namespace fs = std::filesystem;
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+const fs::path kOut = fs::path(KELVO_TEST_OUTPUT) / "viewer-playback";
+
+// A child process with its output on a pipe; killed on destruction.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::dup2(fds[1], 2);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> argv;
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGCONT);
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  // The first output line containing `text`, waiting up to the deadline.
+  std::string awaitLine(const std::string& text) {
+    const auto end = Clock::now() + kDeadline;
+    std::string buffer;
+    char c;
+    ::fcntl(out_, F_SETFL, O_NONBLOCK);
+    while (Clock::now() < end) {
+      const ssize_t n = ::read(out_, &c, 1);
+      if (n == 1) {
+        if (c != '\n') {
+          buffer += c;
+          continue;
+        }
+        if (buffer.find(text) != std::string::npos) return buffer;
+        buffer.clear();
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return {};
+  }
+  bool waitExit() {
+    const auto end = Clock::now() + kDeadline;
+    while (Clock::now() < end) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return exited_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool exited_ = false;
+};
+
+// The shell's picture area: a black X11 window of its own.
+class PictureArea {
+ public:
+  PictureArea(int w, int h) : w_(w), h_(h) {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_) return;
+    XSetWindowAttributes a{};
+    a.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
+    win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWBackPixel, &a);
+    XMapWindow(dpy_, win_);
+    XSync(dpy_, False);
+  }
+  ~PictureArea() {
+    if (dpy_) {
+      XDestroyWindow(dpy_, win_);
+      XCloseDisplay(dpy_);
+    }
+  }
+  bool ok() const { return dpy_ != nullptr; }
+  unsigned long id() const { return win_; }
+  // 0xRRGGBB of every pixel, row by row.
+  std::vector<std::uint32_t> capture() {
+    std::vector<std::uint32_t> px;
+    XImage* img = XGetImage(dpy_, win_, 0, 0, w_, h_, AllPlanes, ZPixmap);
+    if (!img) return px;
+    px.reserve(std::size_t(w_) * h_);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) px.push_back(static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xffffff));
+    XDestroyImage(img);
+    return px;
+  }
+  void save(const std::vector<std::uint32_t>& px, const fs::path& file) const {
+    std::ofstream f(file, std::ios::binary);
+    f << "P6\n" << w_ << " " << h_ << "\n255\n";
+    for (std::uint32_t p : px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+  }
+  int width() const { return w_; }
+  int height() const { return h_; }
+
+ private:
+  Display* dpy_ = nullptr;
+  Window win_ = 0;
+  int w_, h_;
+};
+
+bool dark(std::uint32_t p) { return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 40; }
+bool green(std::uint32_t p) { return ((p >> 8) & 0xff) > 200 && ((p >> 16) & 0xff) < 80 && (p & 0xff) < 80; }
+
+// Share of dark pixels in the rows [y0, y1).
+double darkShare(const std::vector<std::uint32_t>& px, int w, int y0, int y1) {
+  int n = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < w; x += 4, ++all) n += dark(px[std::size_t(y) * w + x]);
+  return all ? double(n) / all : 0.0;
+}
+
+int greenIn(const std::vector<std::uint32_t>& px, int w, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += green(px[std::size_t(y) * w + x]);
+  return n;
+}
+
+class Playback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fs::create_directories(kOut / "titles");
+    const std::string make = std::string(KELVO_SOURCE_DIR) + "/headend/make-sample-media '" + (kOut / "titles").string() +
+                             "' clip_small >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    // Long enough for trick play: 60 s of plain grey pictures (nothing green that could pass for
+    // the text), a key frame every second, a 700 Hz tone.
+    const std::string longTitle = MediaFixture::makeTitle(
+        "long_small.mp4",
+        "-f lavfi -i color=c=gray:size=320x180:rate=25 -f lavfi -i sine=frequency=700:sample_rate=48000 -t 60 "
+        "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest");
+    fs::copy_file(longTitle, kOut / "titles" / "long_small.mp4", fs::copy_options::skip_existing);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(area.ok()) << "needs an X display (run under xvfb-run)";
+    shell = winmsg::Endpoint::create();
+    ASSERT_TRUE(shell);
+  }
+
+  std::unique_ptr<Child> startServer() {
+    const fs::path titles = kOut / "titles";
+    auto server = std::make_unique<Child>(std::vector<std::string>{
+        std::string(KELVO_BIN_DIR) + "/kelvo-rvsd", "--root", titles.string(), "--port", "0", "--live",
+        "live_small=" + (titles / "long_small.mp4").string()});
+    const std::string line = server->awaitLine("listening on");
+    const auto colon = line.rfind(':');
+    port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    return server;
+  }
+
+  std::unique_ptr<Child> startViewer(const std::string& path, const std::string& soundFile) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
+                                 std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + path},
+        std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile});
+  }
+
+  // Reads notifications until `stop` says so (or the deadline); every one is kept in `seen`.
+  bool readUntil(const std::function<bool(const Message&)>& stop, std::chrono::seconds limit = kDeadline) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      if (auto m = shell->read(50)) {
+        seen.push_back(*m);
+        if (m->message == winmsg::WM_VIEWER_STARTED) viewerWindow = static_cast<winmsg::Handle>(m->wParam);
+        if (stop(*m)) return true;
+      }
+    }
+    return false;
+  }
+  // Reads for a while, whatever comes.
+  void readFor(std::chrono::milliseconds span) {
+    const auto end = Clock::now() + span;
+    while (Clock::now() < end)
+      if (auto m = shell->read(20)) seen.push_back(*m);
+  }
+  std::vector<std::int64_t> positions() const {
+    std::vector<std::int64_t> p;
+    for (const auto& m : seen)
+      if (m.message == winmsg::WM_VIEWER_POSITION) p.push_back(m.wParam);
+    return p;
+  }
+  int indexOf(winmsg::MessageId id, std::optional<std::int64_t> w = std::nullopt) const {
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      if (seen[i].message == id && (!w || seen[i].wParam == *w)) return int(i);
+    return -1;
+  }
+
+  PictureArea area{640, 480};
+  std::unique_ptr<winmsg::Endpoint> shell;
+  int port = 0;
+  winmsg::Handle viewerWindow = 0;
+  std::vector<Message> seen;
+};
+
+bool is(const Message& m, winmsg::MessageId id) { return m.message == id; }
+
+TEST_F(Playback, OnDemandTitlePlaysLetterboxedWithItsToneAndFinishesInOrder) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  const fs::path sound = kOut / "clip_small-sound.raw";
+  fs::remove(sound);
+  auto viewer = startViewer("/clip_small", sound.string());
+
+  // A picture from the middle of the title.
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 3; }));
+  const auto shot = area.capture();
+  area.save(shot, kOut / "clip_small-letterboxed.ppm");
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+  EXPECT_TRUE(viewer->waitExit());
+
+  // Notifications in their order, ACTIVE 0 last.
+  const int started = indexOf(winmsg::WM_VIEWER_STARTED), active = indexOf(winmsg::WM_VIEWER_ACTIVE, 1),
+            duration = indexOf(winmsg::WM_VIEWER_DURATION), position = indexOf(winmsg::WM_VIEWER_POSITION),
+            finished = indexOf(winmsg::WM_VIEWER_FINISHED);
+  EXPECT_EQ(started, 0);
+  EXPECT_LT(started, active);
+  EXPECT_LT(active, duration);
+  EXPECT_LT(duration, position);
+  EXPECT_LT(position, finished);
+  EXPECT_EQ(seen.back(), (Message{winmsg::WM_VIEWER_ACTIVE, 0, 0}));
+  EXPECT_EQ(seen[duration].wParam, 8);
+  EXPECT_EQ(indexOf(winmsg::WM_VIEWER_STREAM_ENDED), -1) << "the server's end mark is no failed read";
+  const auto pos = positions();
+  EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()) && std::adjacent_find(pos.begin(), pos.end()) == pos.end());
+  EXPECT_GE(pos.size(), 6u);
+
+  // 16:9 in 640x480: black bars of 60 rows above and below the picture.
+  EXPECT_GT(darkShare(shot, 640, 2, 58), 0.99);
+  EXPECT_GT(darkShare(shot, 640, 422, 478), 0.99);
+  EXPECT_LT(darkShare(shot, 640, 62, 418), 0.5);
+
+  // The device played the title's 1200 Hz tone at the decoder's own rate, 48 kHz.
+  std::ifstream in(sound, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  EXPECT_GT(samples.size(), std::size_t(48000) * 2 * 6);
+  EXPECT_NEAR(MediaFixture::toneFrequency(samples, 48000), 1200.0, 12.0);
+}
+
+TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/long_small", (kOut / "long_small-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 2; }));
+  ASSERT_NE(viewerWindow, 0u);
+
+  // 640x480 window, picture rows 60 to 420: 13-pixel text from x 32, y 78.
+  auto textShown = [&] {
+    const auto px = area.capture();
+    return greenIn(px, 640, 20, 70, 320, 110) > 20;
+  };
+  auto waitText = [&](bool wanted) {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < end) {
+      if (textShown() == wanted) return true;
+      readFor(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  EXPECT_FALSE(textShown());
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_FAST_FORWARD));
+  EXPECT_TRUE(waitText(true)) << "\"Fast Forward 2x\" on the picture";
+  area.save(area.capture(), kOut / "long_small-fast-forward.ppm");
+  const std::size_t before = positions().size();
+  readFor(std::chrono::seconds(2));
+  const auto during = positions();
+  ASSERT_GT(during.size(), before);
+  EXPECT_GE(during.back() - during[before - 1], 2) << "positions move faster than the wall clock";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  EXPECT_TRUE(waitText(false)) << "the text goes with normal speed";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_REWIND));
+  EXPECT_TRUE(waitText(true)) << "\"Rewind 2x\" on the picture";
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  EXPECT_TRUE(waitText(false));
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_SEEK, 40));
+  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 40 && m.wParam < 45; },
+                        std::chrono::seconds(30)))
+      << "positions continue from the seek target";
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
+  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+}
+
+TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "live-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_DURATION); }));
+  EXPECT_LT(seen.back().wParam, 0);
+  ASSERT_NE(viewerWindow, 0u);
+  for (auto command : {winmsg::WM_VIEWER_FAST_FORWARD, winmsg::WM_VIEWER_REWIND, winmsg::WM_VIEWER_SEEK})
+    winmsg::post(viewerWindow, command, 3);
+  // Pictures keep coming, without text and without positions.
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  std::vector<std::uint32_t> shot;
+  while (Clock::now() < end) {
+    shot = area.capture();
+    if (darkShare(shot, 640, 62, 418) < 0.5) break;
+    readFor(std::chrono::milliseconds(100));
+  }
+  readFor(std::chrono::seconds(2));
+  shot = area.capture();
+  EXPECT_LT(darkShare(shot, 640, 62, 418), 0.5) << "the channel plays";
+  EXPECT_EQ(greenIn(shot, 640, 0, 0, 640, 480), 0);
+  EXPECT_TRUE(positions().empty());
+  EXPECT_EQ(indexOf(winmsg::WM_VIEWER_FINISHED), -1);
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
+  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+}
+
+TEST_F(Playback, AServerThatStopsSendingEndsTheStreamWithoutHanging) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/long_small", (kOut / "stalled-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION); }));
+  ASSERT_EQ(::kill(server->pid(), SIGSTOP), 0);  // connection open, nothing more sent
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+  const int ended = indexOf(winmsg::WM_VIEWER_STREAM_ENDED), finished = indexOf(winmsg::WM_VIEWER_FINISHED);
+  EXPECT_GE(ended, 0);
+  EXPECT_LT(ended, finished);
+  EXPECT_TRUE(viewer->waitExit());
+}
+
+}  // namespace
