@@ -117,6 +117,7 @@ BENCHMARK(BM_ParseStream)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // Keeps the console output and adds one summary line in MB/s.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

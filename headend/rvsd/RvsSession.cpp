@@ -202,11 +202,15 @@ void RvsSession::startStreaming(double seconds) {
 void RvsSession::joinLive() {
   const double length = source_->durationSeconds();
   const double position = length > 0 ? std::fmod(secondsSinceMidnight(), length) : 0.0;
-  const double from = std::max(0.0, position - kLiveBurst);
+  const double burst = std::min(kLiveBurst, length);
+  double from = position - burst;
+  if (from < 0) {
+    from += length;  // the burst starts in the previous pass of the loop
+  }
   source_->seek(from);
   anchorWall_ = Clock::now();
   anchorMedia_ = from;
-  lead_ = position - from;
+  lead_ = burst;
   loops_ = 0;
   setState(State::Streaming);
 }

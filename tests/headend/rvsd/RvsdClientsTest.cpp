@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -21,6 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 using RVSReceiver::RVSReceiverEngine;
 using ServerCore::RVSPacket;
+
+// The server sends this many seconds before the live position at once.
+constexpr double kLiveBurst = 6.0;
 
 // Reads a title to its end-of-stream mark; the number of video units, or -1 on failure.
 int countVideoToEnd(RVSReceiverEngine& engine) {
@@ -138,6 +142,40 @@ TEST_F(RvsdClients, RateCapSlowsTheStreamDown) {
   // Only a lower bound: a loaded machine can make it slower, never faster than the cap.
   const double floor = (kWanted - 32'000) / (kKbps * 1000.0 / 8.0);
   EXPECT_GE(seconds, floor) << bytes << " bytes in " << seconds << " s";
+}
+
+TEST_F(RvsdClients, LiveChannelBurstsThenFollowsTheClock) {
+  rvsdtest::RvsdProcess server(
+      {"--root", rvsdtest::mediaDir(), "--port", "0", "--live", "chan=" + rvsdtest::mediaDir() + "/clip_small.mp4"});
+  ASSERT_GT(server.port(), 0) << server.output();
+  RVSReceiverEngine engine;
+  const auto opened = std::chrono::steady_clock::now();
+  ASSERT_EQ(engine.open(server.address("/chan").c_str(), 0), 1);
+  RVSPacket info;
+  ASSERT_EQ(rvstest::readWithin(engine, info), 1);
+  ASSERT_NE(info.info(), nullptr);
+  ASSERT_LT(info.info()->programme()->duration(), 0.0);
+  const double timeBase = info.info()->video()->timeBase();
+  // Media seconds received (newest presentation time minus the first) against wall seconds.
+  std::optional<double> first;
+  double newest = 0.0;
+  double spanAt3s = 0.0;
+  for (;;) {
+    RVSPacket packet;
+    ASSERT_EQ(rvstest::readWithin(engine, packet), 1);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    if (!packet.video()) continue;
+    const double at = packet.video()->timestamp() * timeBase;
+    if (!first) first = at;
+    newest = std::max(newest, at);
+    const double span = newest - *first;
+    // Never ahead of the live position: the burst plus real time (a second of slack for B-frames).
+    ASSERT_LE(span, kLiveBurst + wall + 1.0) << "at " << wall << " s";
+    if (wall <= 3.0) spanAt3s = span;
+    if ((wall > 6.0 && span >= 8.0) || wall > 25.0) break;
+  }
+  EXPECT_GE(spanAt3s, 4.0) << "the last seconds before the live position come at once";
+  EXPECT_GE(newest - *first, 8.0) << "the channel loops past the end of its 8-second file";
 }
 
 }  // namespace

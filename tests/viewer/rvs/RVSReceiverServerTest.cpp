@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackPeer.h"
+#include "RVSPacketSupport.h"
 #include "ReadWithin.h"
 #include "tests/headend/rvsd/RvsdProcess.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
@@ -249,6 +251,41 @@ TEST_F(ReceiverWithServer, LiveChannelReportsNegativeDurationAndStreams) {
   // A command on a live channel rejoins the live position under the new sequence number.
   ASSERT_EQ(engine.sendSeek(0.0), 2);
   EXPECT_EQ(readSequence(engine, 2, 5).size(), 5u);
+}
+
+// A whole session as the server sent it, recorded off the socket, parses to the same packets
+// whatever way it is cut.
+TEST_F(ReceiverWithServer, RecordedSessionParsesTheSameUnderAnySplit) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const Bytes open = concat({{0x12, 0x11, 0x18}, text("/clip_small_ts")});
+  ASSERT_EQ(::send(fd, open.data(), open.size(), MSG_NOSIGNAL), static_cast<ssize_t>(open.size()));
+  Bytes session;
+  for (;;) {
+    // The stream ends with the end-of-stream mark; the connection stays open for commands.
+    const std::vector<std::string> sofar = parseStream(session, {});
+    if (!sofar.empty() && sofar.back().find("eos=1") != std::string::npos) break;
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the server stopped before the end of the title";
+    std::uint8_t buffer[65536];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    session.insert(session.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  const std::vector<std::string> whole = parseStream(session, {});
+  EXPECT_GT(whole.size(), 400u);
+  std::mt19937 random(17);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::size_t> cuts;
+    std::uniform_int_distribution<std::size_t> step(1, round % 2 == 0 ? 7 : 20000);
+    for (std::size_t at = step(random); at < session.size(); at += step(random)) cuts.push_back(at);
+    ASSERT_EQ(parseStream(session, cuts), whole) << "round " << round;
+  }
 }
 
 TEST_F(ReceiverWithServer, UnknownTitleEndsTheStream) {
