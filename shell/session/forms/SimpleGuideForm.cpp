@@ -13,7 +13,8 @@ const char* const kBlackPage =
 
 SimpleGuideForm::SimpleGuideForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Zelto Movie DownStream Manager"));
-  setStyleSheet(QStringLiteral("background: black;"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("SimpleGuideForm { background: black; }"));
   epgBrowser_ = new QWebEngineView(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -23,8 +24,8 @@ SimpleGuideForm::SimpleGuideForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt:
   close->setObjectName(QStringLiteral("exit_movieguide"));
   close->setToolTip(QStringLiteral("close video guide window"));
   close->setFixedSize(28, 28);
-  close->move(8, 8);
   close->raise();
+  closeButton_ = close;
   connect(close, &QPushButton::clicked, this, &SimpleGuideForm::hideGuide);
 
   // The loading browser is never shown; it only loads each page before the visible one follows.
@@ -50,6 +51,7 @@ void SimpleGuideForm::loadFirstPage(const QString& url) {
 
 void SimpleGuideForm::showGuide() {
   if (parentWidget()) setGeometry(parentWidget()->geometry());
+  closeButton_->move(width() - closeButton_->width() - 8, height() - closeButton_->height() - 8);
   show();
   raise();
   activateWindow();

@@ -23,6 +23,7 @@ class SimpleGuideForm : public QWidget, public GuideForm {
  private:
   QWebEngineView* epgBrowser_;
   QWebEngineView* bufferView_;
+  QWidget* closeButton_;
   bool bufferBusy_ = false;
   bool visibleBusy_ = false;
 };

@@ -81,6 +81,8 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
   connect(&epgtimer_, &QTimer::timeout, this, [this] {
     if (guide_) guide_->showGuide();
     guideLoaded_ = true;
+    // An update notice that came first stays in front of the guide.
+    if (versionWindow_ && versionWindow_->isVisible()) versionWindow_->raise();
   });
   tmrCheckMouse_.setInterval(MouseTracker::kTickMs);
   connect(&tmrCheckMouse_, &QTimer::timeout, this, &mainPlayer::onMouseTick);

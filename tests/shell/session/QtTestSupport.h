@@ -6,7 +6,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <QString>
+
 #include <functional>
+#include <ostream>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kelvotest {
 

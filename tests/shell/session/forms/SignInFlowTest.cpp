@@ -1,0 +1,141 @@
+// The whole sign-in through the main window against scripted servers: splash lines, guide, refusals, notice.
+#include "shell/session/forms/mainPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "shell/session/ShellVersion.h"
+#include "shell/session/forms/GuideForm.h"
+#include "tests/shell/session/FakeAuthServer.h"
+#include "tests/shell/session/FakeHttpServer.h"
+#include "tests/shell/session/MemoryPasswordStore.h"
+#include "tests/shell/session/forms/FormsTestSupport.h"
+
+using kelvotest::waitUntil;
+
+class SignInFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kelvotest::guiApp(); }
+  void TearDown() override { window.reset(); }
+
+  // Starts the shell with a "zelto.ini" that names the server and follows the splash line.
+  void startShell(const QString& server) {
+    const QString settings = dir.filePath("zelto.ini");
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("ZeltoAuthServer.URL=" + server + "\r\nZeltoPlayer.path=" + dir.filePath("movies") + "\r\n").toUtf8());
+    f.close();
+    mainPlayer::Options o;
+    o.settingsPath = settings;
+    o.cookiePath = dir.filePath("cookie.Coo");
+    o.store = &store;
+    window = std::make_unique<mainPlayer>(o);
+    window->start();
+    QObject::connect(&window->authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
+    QObject::connect(&follow, &QTimer::timeout, [this] {
+      if (window && window->splash() && window->splash()->isVisible()) {
+        const QString t = window->splash()->statusText();
+        if (splash.isEmpty() || splash.last() != t) splash << t;
+      }
+    });
+    follow.start(10);
+  }
+
+  void typeAndEnter(const char* provider, const char* user, const char* pass) {
+    LoginPage* page = window->loginPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    QTest::keyClicks(page->distributorBox(), provider);
+    QTest::keyClicks(page->userbox(), user);
+    QTest::keyClicks(page->passbox(), pass);
+    QTest::keyClick(page->passbox(), Qt::Key_Return);
+  }
+
+  QTemporaryDir dir;
+  MemoryPasswordStore store;
+  std::unique_ptr<mainPlayer> window;
+  QStringList splash;
+  QTimer follow;
+};
+
+TEST_F(SignInFlowTest, SignsInShowsTheGuideAndTheUpdateNotice) {
+  FakeHttpServer guidePage("<html><body style='background:#203060;color:white'><h1>Guide of demo</h1></body></html>",
+                           true, 2600, "text/html");
+  FakeHttpServer versionServer(versionDocument("yes", "yes"));
+  QByteArray list = validMovieList();
+  list.replace("http://guide.example/start.aspx?x=1", guidePage.url("/start.html?provider=demo").toUtf8());
+  list.replace("http://ver.example/version.xml", versionServer.url().toUtf8());
+  FakeAuthServer server("RPL_ACCEPTED", {list.left(40), list.mid(40)});
+  startShell(server.address());
+  QObject::connect(&window->authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+  QSignalSpy signedIn(window.get(), &mainPlayer::signedIn);
+  QSignalSpy notice(window.get(), &mainPlayer::updateCheckDone);
+
+  typeAndEnter("demo", "alice", "secret");
+  ASSERT_TRUE(waitUntil([&] { return signedIn.size() == 1; }));
+  EXPECT_EQ(server.lines.value(0), "USER demo alice secret");
+  const QStringList expected{"Connecting to Server...", "Authenticating User...",
+                             "Retrieving Information from Server...", "Loading.   ", "Loading..  "};
+  EXPECT_EQ(splash.mid(0, expected.size()), expected);
+  EXPECT_EQ(window->loginPage(), nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->geometry(), QGuiApplication::primaryScreen()->geometry());
+  ASSERT_TRUE(waitUntil([&] { return window->guide()->isGuideVisible() && !window->guide()->isBusy(); }));
+  EXPECT_TRUE(window->guide()->currentLocation().contains(
+      QStringLiteral("/start.html?provider=demo&sid=alice&playerVer=%1.%2").arg(ShellVersion::kMajor).arg(ShellVersion::kMinor)));
+  EXPECT_TRUE(window->guideLoaded());
+
+  ASSERT_TRUE(waitUntil([&] { return notice.size() == 1; }));
+  EXPECT_TRUE(notice.at(0).at(0).toBool());
+  EXPECT_EQ(versionServer.requestLine(), "GET /version.xml?" + ShellVersion::text().toUtf8() + " HTTP/1.1");
+  ASSERT_NE(window->versionWindow(), nullptr);
+  EXPECT_EQ(window->versionWindow()->Label1()->text(),
+            "The current version of the player is " + ShellVersion::text() +
+                "  The latest version is 2.0.1.  Please go to http://www.zelto.example/player to update your player.");
+  kelvotest::pump(800);
+  kelvotest::screenshot("fake-server-signed-in-with-notice");
+
+  QSignalSpy exited(window.get(), &mainPlayer::exited);
+  QTest::mouseClick(window->versionWindow()->ok_button(), Qt::LeftButton);
+  EXPECT_EQ(exited.size(), 1);
+  EXPECT_TRUE(server.clientClosed() || waitUntil([&] { return server.clientClosed(); }));
+}
+
+TEST_F(SignInFlowTest, RefusalsReturnToTheLoginPageWithTheFieldsKept) {
+  QByteArray noGuide = validMovieList();
+  noGuide.replace(" epgGuide=\"http://guide.example/start.aspx?x=1\"", "");
+  struct Case {
+    QByteArray reply;
+    QByteArrayList list;
+    const char* text;
+  } cases[] = {
+      {"ERR_INVALID_PASS", {}, "Invalid Password..."},
+      {"RPL_ACCEPTED", {noGuide}, "Error Code 14"},
+  };
+  for (const auto& c : cases) {
+    splash.clear();
+    QFile::remove(dir.filePath("cookie.Coo"));
+    store.entries.clear();
+    FakeAuthServer server(c.reply, c.list);
+    startShell(server.address());
+    QObject::connect(&window->authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+    typeAndEnter("demo", "alice", "wrong");
+    ASSERT_TRUE(waitUntil([&] { return splash.contains(c.text); })) << c.text;
+    QElapsedTimer since;
+    since.start();
+    EXPECT_FALSE(window->loginPage()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return window->loginPage()->isVisible(); }));
+    EXPECT_GE(since.elapsed(), 1700) << c.text;
+    EXPECT_FALSE(window->splash()->isVisible());
+    EXPECT_EQ(window->loginPage()->distributorBox()->text(), "demo");
+    EXPECT_EQ(window->loginPage()->userbox()->text(), "alice");
+    EXPECT_EQ(window->loginPage()->passbox()->text(), "wrong");
+    EXPECT_FALSE(window->isVisible());
+    follow.disconnect();
+    window.reset();
+  }
+}
