@@ -50,39 +50,40 @@ void ChildProcess::start(const std::vector<std::string>& argv, const std::string
 
 std::optional<std::string> ChildProcess::waitForLine(const std::string& marker, std::chrono::seconds deadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
-    std::optional<std::string> found;
-    while (!found) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{out_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(out_, buf, sizeof buf);
-        if (n <= 0) break;  // the child closed its output: it has ended
-        pending_.append(buf, static_cast<size_t>(n));
+    for (;;) {
+        // Lines after the one wanted stay pending for the next call.
         size_t lf;
         while ((lf = pending_.find('\n')) != std::string::npos) {
             const std::string line = pending_.substr(0, lf);
             pending_.erase(0, lf + 1);
             std::cerr << label_ << ": " << line << "\n";
-            if (!found && line.find(marker) != std::string::npos) found = line;
+            if (line.find(marker) != std::string::npos) return line;
         }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || out_ < 0) return std::nullopt;
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0) return std::nullopt;  // the child closed its output: it has ended
+        pending_.append(buf, static_cast<size_t>(n));
     }
-    if (!forwarder_.joinable()) {
-        forwarder_ = std::thread([fd = out_, label = label_, rest = pending_]() mutable {
-            char buf[4096];
-            ssize_t n;
-            while ((n = read(fd, buf, sizeof buf)) > 0) {
-                rest.append(buf, static_cast<size_t>(n));
-                size_t lf;
-                while ((lf = rest.find('\n')) != std::string::npos) {
-                    std::cerr << label << ": " << rest.substr(0, lf) << "\n";
-                    rest.erase(0, lf + 1);
-                }
+}
+
+void ChildProcess::forwardOutput() {
+    if (forwarder_.joinable() || out_ < 0) return;
+    forwarder_ = std::thread([fd = out_, label = label_, rest = std::move(pending_)]() mutable {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) {
+            rest.append(buf, static_cast<size_t>(n));
+            size_t lf;
+            while ((lf = rest.find('\n')) != std::string::npos) {
+                std::cerr << label << ": " << rest.substr(0, lf) << "\n";
+                rest.erase(0, lf + 1);
             }
-        });
-    }
-    return found;
+        }
+    });
 }
 
 void ChildProcess::stop() {

@@ -20,8 +20,11 @@ public:
     // Starts argv[0] (a path) with stdout and stderr joined into one pipe; throws on failure.
     void start(const std::vector<std::string>& argv, const std::string& label);
     // Reads output lines until one contains `marker`; returns it, or nothing when the child
-    // ended or the deadline passed. Later output is copied to our stderr.
+    // ended or the deadline passed. The lines read are copied to our stderr.
     std::optional<std::string> waitForLine(const std::string& marker, std::chrono::seconds deadline);
+    // From now on a thread copies the child's output to our stderr, so the child never blocks
+    // on a full pipe.
+    void forwardOutput();
     // SIGTERM, then SIGKILL if it has not ended within a few seconds.
     void stop();
     bool running() const { return pid_ > 0; }

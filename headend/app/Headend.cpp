@@ -60,6 +60,7 @@ void Headend::startRvs(std::ostream& out) {
     }
     rvs_.start(argv, "kelvo-rvsd");
     const auto line = rvs_.waitForLine("listening on", kChildStartDeadline);
+    rvs_.forwardOutput();
     if (!line || !(rvsPort_ = portFromLine(*line))) throw std::runtime_error("kelvo-rvsd did not start");
     out << "kelvo-headend: RVS server on rvs://" << config_.publicHost << ":" << rvsPort_ << "/ (media "
         << config_.media.string() << ")\n";
@@ -72,6 +73,7 @@ void Headend::startFtp(std::ostream& out) {
                 config_.downloads.string(), "-u", config_.ftpUser, "-P", config_.ftpPassword},
                "ftp");
     const auto line = ftp_.waitForLine("starting FTP server on", kChildStartDeadline);
+    ftp_.forwardOutput();
     if (!line || !(ftpPort_ = portFromLine(line->substr(0, line->find(',')))))
         throw std::runtime_error("the FTP server did not start (is python3-pyftpdlib installed?)");
     out << "kelvo-headend: FTP server on ftp://" << config_.publicHost << ":" << ftpPort_ << "/ (user "

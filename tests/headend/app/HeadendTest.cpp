@@ -1,0 +1,161 @@
+// The whole headend: the program started as an operator starts it, a restart that keeps rentals,
+// and downloads from its FTP server with a resumed transfer.
+#include "headend/app/ChildProcess.h"
+#include "headend/app/Headend.h"
+#include "tests/headend/support/FeedReader.h"
+#include "tests/headend/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace headend;
+using headend::test::RawClient;
+
+namespace {
+
+constexpr std::chrono::seconds kStart{60};
+
+struct Running {
+    ChildProcess process;
+    int authPort = 0;
+    int httpPort = 0;
+};
+
+// Starts kelvo-headend on the test configuration and reads the ports it prints.
+void startProgram(Running& r, const std::filesystem::path& dir) {
+    r.process.start({std::string(KELVO_BIN_DIR) + "/kelvo-headend", "--config",
+                     std::string(KELVO_TEST_DATA) + "/headend/test.conf", "--database", (dir / "h.db").string(),
+                     "--media", (dir / "media").string()},
+                    "kelvo-headend");
+    const auto web = r.process.waitForLine("web services on", kStart);
+    ASSERT_TRUE(web);
+    r.httpPort = portFromLine(web->substr(0, web->size() - 1));  // "...:PORT/"
+    const auto auth = r.process.waitForLine("authentication server on", kStart);
+    ASSERT_TRUE(auth);
+    r.authPort = portFromLine(*auth);
+    ASSERT_TRUE(r.process.waitForLine("ready", kStart));
+    r.process.forwardOutput();
+    ASSERT_GT(r.httpPort, 0);
+    ASSERT_GT(r.authPort, 0);
+}
+
+std::string ppv(int port, const std::string& media, int charge) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(20, 0);
+    auto r = c.Post("/ppvXml20090201.aspx",
+                    "ispID=acme&username=bob&password=builder&medialibraryid=" + media + "&charge=" +
+                        std::to_string(charge),
+                    "application/x-www-form-urlencoded");
+    return r ? r->body : "NO ANSWER";
+}
+
+TEST(HeadendProgram, ServesEverythingAndRemembersARentalAfterARestart) {
+    const auto dir = test::freshDir("app_restart");
+    {
+        Running r;
+        startProgram(r, dir);
+        RawClient c(r.authPort);
+        c.send("USER acme bob builder\r\n");
+        EXPECT_EQ(c.chunk(), "RPL_ACCEPTED");
+        c.send("MOVIELIST\r\n");
+        const std::string list = c.until("</movieList>");
+        EXPECT_EQ(test::attribute(list, "secureComm"), "http://127.0.0.1:" + std::to_string(r.httpPort) + "/");
+        EXPECT_EQ(test::getTagText(ppv(r.httpPort, "ppv1", 1), "isSubscribed"), "2");
+        r.process.stop();
+    }
+    Running r;
+    startProgram(r, dir);
+    const std::string state = ppv(r.httpPort, "ppv1", 0);
+    EXPECT_EQ(test::getTagText(state, "isSubscribed"), "2");
+    EXPECT_EQ(test::getTagText(state, "tokensLeft"), "1");
+}
+
+TEST(HeadendProgram, RefusesABadConfigurationWithItsReason) {
+    const auto dir = test::freshDir("app_badconfig");
+    std::ofstream(dir / "bad.conf") << "[headend]\nauth_port = eighty\n";
+    ChildProcess p;
+    p.start({std::string(KELVO_BIN_DIR) + "/kelvo-headend", "--config", (dir / "bad.conf").string()}, "bad");
+    EXPECT_TRUE(p.waitForLine("bad.conf:2: not a number", kStart));
+}
+
+// A minimal FTP client speaking the commands the player's download engine uses.
+class FtpClient {
+public:
+    explicit FtpClient(int port) : control_(port) {}
+    std::string reply() {
+        std::string text = control_.until("\r\n");
+        // A multi-line reply ends with a line that starts with the code and a blank.
+        while (text.size() >= 4 && text[3] == '-' &&
+               text.find("\r\n" + text.substr(0, 3) + " ") == std::string::npos)
+            text += control_.until("\r\n");
+        return text;
+    }
+    std::string command(const std::string& line) {
+        control_.send(line + "\r\n");
+        return reply();
+    }
+    // PASV, then the data connection to the address it names.
+    std::unique_ptr<RawClient> passive() {
+        const std::string r = command("PASV");
+        const auto open = r.find('('), close = r.find(')');
+        if (r.rfind("227", 0) != 0 || open == std::string::npos || close == std::string::npos) return nullptr;
+        std::vector<int> h;
+        std::stringstream in(r.substr(open + 1, close - open - 1));
+        for (std::string part; std::getline(in, part, ',');) h.push_back(std::stoi(part));
+        return h.size() == 6 ? std::make_unique<RawClient>(h[4] * 256 + h[5]) : nullptr;
+    }
+    RawClient control_;
+};
+
+TEST(HeadendFtp, DownloadsWithSizeAndResumesWithRest) {
+    const auto dir = test::freshDir("app_ftp");
+    auto config = test::testConfig(dir);
+    config.media = dir / "media";
+    config.downloads = dir / "downloads";
+    config.startFtp = true;
+    std::filesystem::create_directories(config.downloads);
+    std::string content;
+    for (int i = 0; i < 300000; ++i) content += static_cast<char>('A' + i % 26);
+    std::ofstream(config.downloads / "clip.mp4", std::ios::binary) << content;
+
+    Headend headend(config, KELVO_BIN_DIR);
+    std::ostringstream printed;
+    headend.start(printed);
+    ASSERT_GT(headend.ftpPort(), 0) << printed.str();
+    EXPECT_NE(printed.str().find("FTP server on ftp://127.0.0.1:" + std::to_string(headend.ftpPort())),
+              std::string::npos);
+
+    {
+        FtpClient wrong(headend.ftpPort());
+        EXPECT_EQ(wrong.reply().substr(0, 3), "220");
+        EXPECT_EQ(wrong.command("USER fetcher").substr(0, 3), "331");
+        EXPECT_EQ(wrong.command("PASS nope").substr(0, 3), "530");
+    }
+
+    FtpClient ftp(headend.ftpPort());
+    EXPECT_EQ(ftp.reply().substr(0, 3), "220");
+    EXPECT_EQ(ftp.command("USER fetcher").substr(0, 3), "331");
+    EXPECT_EQ(ftp.command("PASS s3cret").substr(0, 3), "230");
+    EXPECT_EQ(ftp.command("TYPE I").substr(0, 3), "200");
+    EXPECT_EQ(ftp.command("SIZE clip.mp4"), "213 300000\r\n");
+    EXPECT_EQ(ftp.command("SIZE ../h.db").substr(0, 1), "5");  // nothing outside the folder
+
+    const size_t offset = 123456;
+    auto data = ftp.passive();
+    ASSERT_TRUE(data && data->connected());
+    EXPECT_EQ(ftp.command("REST " + std::to_string(offset)).substr(0, 3), "350");
+    const std::string opening = ftp.command("RETR clip.mp4").substr(0, 3);
+    EXPECT_TRUE(opening == "150" || opening == "125") << opening;
+    std::string received;
+    for (auto c = data->chunk(); c && !c->empty(); c = data->chunk()) received += *c;
+    EXPECT_EQ(ftp.reply().substr(0, 3), "226");
+    EXPECT_EQ(received, content.substr(offset));
+    headend.stop();
+}
+
+}  // namespace
