@@ -43,20 +43,14 @@ int RVSAInfoPacket::interpret() {
 
 int RVSAInfoPacket::writeTo(RVSSink& sink) {
   values_.clear();
-  if (rationalForm_) {
-    values_.addRational(timeBaseNum_, timeBaseDen_);
-  } else {
-    values_.addDouble(timeBase_);
-  }
+  addTimeBase(values_, rationalForm_, timeBaseNum_, timeBaseDen_, timeBase_);
   values_.addInt32(sampleRate_);
   values_.addInt32(bitsPerSample_);
   values_.addBlock(config_, configLength_);
   if (codec_ != 0) {
     values_.addInt32(codec_);
   }
-  const int result = values_.writeTo(sink);
-  values_.clear();
-  return result;
+  return writeAndClear(values_, sink);
 }
 
 void RVSAInfoPacket::reset() {

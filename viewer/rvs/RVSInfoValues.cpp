@@ -17,6 +17,21 @@ void readTimeBase(const RVSValue* value, double& seconds, std::int32_t& numerato
   seconds = denominator == 0 ? -1.0 : static_cast<double>(numerator) / denominator;
 }
 
+void addTimeBase(RVSValueList& values, bool rationalForm, std::int32_t numerator, std::int32_t denominator,
+                 double seconds) {
+  if (rationalForm) {
+    values.addRational(numerator, denominator);
+  } else {
+    values.addDouble(seconds);
+  }
+}
+
+int writeAndClear(RVSValueList& values, RVSSink& sink) {
+  const int result = values.writeTo(sink);
+  values.clear();
+  return result;
+}
+
 bool replaceBuffer(std::uint8_t*& buffer, int& bufferLength, const std::uint8_t* bytes, int length) {
   std::free(buffer);
   buffer = nullptr;

@@ -20,6 +20,13 @@ inline bool isTimeBase(const RVSValue* value) {
 // numerator / denominator, or -1.0 when the denominator is 0.
 void readTimeBase(const RVSValue* value, double& seconds, std::int32_t& numerator, std::int32_t& denominator);
 
+// Appends the time base as a rational or as a double, as the packet's rational-form flag says.
+void addTimeBase(RVSValueList& values, bool rationalForm, std::int32_t numerator, std::int32_t denominator,
+                 double seconds);
+
+// Writes the list filled for writing and clears it again; 1, or -1 when a send failed.
+int writeAndClear(RVSValueList& values, RVSSink& sink);
+
 // Copies a byte block into a new buffer of its exact size (none when empty); false when out of memory.
 bool copyBlock(const RVSValue* value, std::uint8_t*& bytes, int& length);
 

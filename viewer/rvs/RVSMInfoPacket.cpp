@@ -6,12 +6,9 @@
 #include <cstring>
 
 #include "viewer/rvs/RVSByteOrder.h"
+#include "viewer/rvs/RVSParseSteps.h"
 
 namespace ServerCore::RVSInfoPackets {
-
-namespace {
-constexpr int kOverrun = -33;
-}
 
 RVSMInfoPacket::~RVSMInfoPacket() { freeData(); }
 
@@ -46,17 +43,8 @@ int RVSMInfoPacket::parse(const std::uint8_t* bytes, int length) {
     }
     deleter_ = std::free;
   }
-  const int take = std::min(length_ - received_, length - used);
-  std::memcpy(data_ + received_, bytes + used, static_cast<std::size_t>(take));
-  received_ += take;
-  used += take;
-  if (received_ > length_) {
-    return kOverrun;
-  }
-  if (received_ == length_) {
-    complete_ = true;
-  }
-  return used;
+  const int taken = copyBody(data_, received_, length_, bytes + used, length - used, complete_);
+  return taken < 0 ? taken : used + taken;
 }
 
 int RVSMInfoPacket::writeTo(RVSSink& sink) {

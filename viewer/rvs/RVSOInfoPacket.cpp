@@ -31,9 +31,7 @@ int RVSOInfoPacket::writeTo(RVSSink& sink) {
   if (trailing_ != 0) {
     values_.addFour18(trailing_);
   }
-  const int result = values_.writeTo(sink);
-  values_.clear();
-  return result;
+  return writeAndClear(values_, sink);
 }
 
 void RVSOInfoPacket::reset() {

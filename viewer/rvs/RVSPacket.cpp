@@ -1,17 +1,9 @@
 // Outer packet: parts travel as information block, video unit, audio unit, command.
 #include "viewer/rvs/RVSPacket.h"
 
-namespace ServerCore {
+#include "viewer/rvs/RVSParseSteps.h"
 
-RVSBasePacket* RVSPacket::nextIncomplete() const {
-  RVSBasePacket* parts[] = {info_.get(), video_.get(), audio_.get(), command_.get()};
-  for (RVSBasePacket* part : parts) {
-    if (part != nullptr && !part->isComplete()) {
-      return part;
-    }
-  }
-  return nullptr;
-}
+namespace ServerCore {
 
 int RVSPacket::parse(const std::uint8_t* bytes, int length) {
   if (complete_ || length < 1) {
@@ -28,21 +20,7 @@ int RVSPacket::parse(const std::uint8_t* bytes, int length) {
     sequence_ = header >> 4;
   }
   // A header without parts is complete at once (see RVSPacketO::parse).
-  while (RVSBasePacket* part = nextIncomplete()) {
-    if (used >= length) {
-      return used;
-    }
-    const int consumed = part->parse(bytes + used, length - used);
-    if (consumed < 0) {
-      return -1;
-    }
-    used += consumed;
-    if (!part->isComplete()) {
-      return used;
-    }
-  }
-  complete_ = true;
-  return used;
+  return feedParts({info_.get(), video_.get(), audio_.get(), command_.get()}, bytes, used, length, complete_);
 }
 
 int RVSPacket::writeTo(RVSSink& sink) {

@@ -56,8 +56,6 @@ class RVSPacket {
   std::unique_ptr<RVSPacketO> takeInfo() { return std::move(info_); }
 
  private:
-  RVSBasePacket* nextIncomplete() const;
-
   bool complete_ = false;
   int sequence_ = -1;
   std::unique_ptr<RVSPacketBaseMultimedia> video_;

@@ -6,13 +6,9 @@
 #include <cstring>
 
 #include "viewer/rvs/RVSByteOrder.h"
+#include "viewer/rvs/RVSParseSteps.h"
 
 namespace ServerCore {
-
-namespace {
-// Results beyond the declared length mean the unit's own bookkeeping broke.
-constexpr int kOverrun = -33;
-}  // namespace
 
 RVSPacketBaseMultimedia::~RVSPacketBaseMultimedia() { freePayload(); }
 
@@ -49,17 +45,8 @@ int RVSPacketBaseMultimedia::parse(const std::uint8_t* bytes, int length) {
     }
     deleter_ = std::free;
   }
-  const int take = std::min(length_ - received_, length - used);
-  std::memcpy(payload_ + received_, bytes + used, static_cast<std::size_t>(take));
-  received_ += take;
-  used += take;
-  if (received_ > length_) {
-    return kOverrun;
-  }
-  if (received_ == length_) {
-    complete_ = true;
-  }
-  return used;
+  const int taken = copyBody(payload_, received_, length_, bytes + used, length - used, complete_);
+  return taken < 0 ? taken : used + taken;
 }
 
 int RVSPacketBaseMultimedia::writeTo(RVSSink& sink) {

@@ -1,19 +1,11 @@
 // Information block: the flagged parts are fed in wire order, each until it is complete.
 #include "viewer/rvs/RVSPacketO.h"
 
+#include "viewer/rvs/RVSParseSteps.h"
+
 namespace ServerCore {
 
 using namespace RVSInfoPackets;
-
-RVSBasePacket* RVSPacketO::nextIncomplete() const {
-  RVSBasePacket* parts[] = {programme_.get(), metadata_.get(), video_.get(), audio_.get()};
-  for (RVSBasePacket* part : parts) {
-    if (part != nullptr && !part->isComplete()) {
-      return part;
-    }
-  }
-  return nullptr;
-}
 
 int RVSPacketO::parse(const std::uint8_t* bytes, int length) {
   if (complete_ || length < 1) {
@@ -31,21 +23,7 @@ int RVSPacketO::parse(const std::uint8_t* bytes, int length) {
   }
   // A block with nothing behind its flags (end of stream alone) is complete at once, so the
   // last packet of a stream is delivered without waiting for a byte that never comes.
-  while (RVSBasePacket* part = nextIncomplete()) {
-    if (used >= length) {
-      return used;
-    }
-    const int consumed = part->parse(bytes + used, length - used);
-    if (consumed < 0) {
-      return -1;
-    }
-    used += consumed;
-    if (!part->isComplete()) {
-      return used;
-    }
-  }
-  complete_ = true;
-  return used;
+  return feedParts({programme_.get(), metadata_.get(), video_.get(), audio_.get()}, bytes, used, length, complete_);
 }
 
 int RVSPacketO::writeTo(RVSSink& sink) {

@@ -51,8 +51,6 @@ class RVSPacketO : public RVSBasePacket {
   std::unique_ptr<RVSInfoPackets::RVSAInfoPacket> takeAudio() { return std::move(audio_); }
 
  private:
-  RVSBasePacket* nextIncomplete() const;
-
   int flags_ = -1;
   bool complete_ = false;
   bool endOfStream_ = false;

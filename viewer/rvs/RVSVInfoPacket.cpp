@@ -49,11 +49,7 @@ int RVSVInfoPacket::interpret() {
 
 int RVSVInfoPacket::writeTo(RVSSink& sink) {
   values_.clear();
-  if (rationalForm_) {
-    values_.addRational(timeBaseNum_, timeBaseDen_);
-  } else {
-    values_.addDouble(timeBase_);
-  }
+  addTimeBase(values_, rationalForm_, timeBaseNum_, timeBaseDen_, timeBase_);
   values_.addInt32(integer2_);
   values_.addInt32(integer3_);
   values_.addRational(decoderNum_, decoderDen_);
@@ -64,9 +60,7 @@ int RVSVInfoPacket::writeTo(RVSSink& sink) {
   if (trailing_ != 0) {
     values_.addInt32(trailing_);
   }
-  const int result = values_.writeTo(sink);
-  values_.clear();
-  return result;
+  return writeAndClear(values_, sink);
 }
 
 void RVSVInfoPacket::reset() {

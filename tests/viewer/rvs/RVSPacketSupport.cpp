@@ -123,13 +123,7 @@ Bytes makeSession(std::mt19937& random, int units) {
     auto info = std::make_unique<RVSPacketO>();
     auto programme = std::make_unique<RVSOInfoPacket>();
     programme->setDuration(42.5);
-    auto video = std::make_unique<RVSVInfoPacket>();
-    video->setTimeBase(1, 90000);
-    video->setIntegers(1280, 720);
-    video->setDecoderTimeBase(1, 25);
-    video->setRational5(1, 1);
-    video->setBitsPerSample(8);
-    video->setBFrameDelay(2);
+    auto video = sampleVideoInfo();
     Bytes config(300);
     for (auto& b : config) b = static_cast<std::uint8_t>(random());
     video->setConfig(config.data(), static_cast<int>(config.size()));
@@ -181,6 +175,24 @@ Bytes makeSession(std::mt19937& random, int units) {
   end.setInfo(std::move(info));
   append(end);
   return out;
+}
+
+std::unique_ptr<RVSVInfoPacket> sampleVideoInfo() {
+  auto video = std::make_unique<RVSVInfoPacket>();
+  video->setTimeBase(1, 90000);
+  video->setIntegers(1280, 720);
+  video->setDecoderTimeBase(1, 25);
+  video->setRational5(1, 1);
+  video->setBitsPerSample(8);
+  video->setBFrameDelay(2);
+  return video;
+}
+
+std::vector<std::size_t> randomCuts(std::mt19937& random, std::size_t size, std::size_t maxStep) {
+  std::vector<std::size_t> cuts;
+  std::uniform_int_distribution<std::size_t> step(1, maxStep);
+  for (std::size_t at = step(random); at < size; at += step(random)) cuts.push_back(at);
+  return cuts;
 }
 
 Bytes concat(std::initializer_list<Bytes> parts) {

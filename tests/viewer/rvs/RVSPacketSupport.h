@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "viewer/rvs/RVSPacket.h"
+#include "viewer/rvs/RVSVInfoPacket.h"
 
 namespace rvstest {
 
@@ -28,6 +30,12 @@ Bytes wire(ServerCore::RVSPacket& packet);
 // A server session: information block, audio and video units of 1 byte to 64 KB (some access
 // units split at the 65,535-byte limit), a metadata block and the end of stream.
 Bytes makeSession(std::mt19937& random, int units);
+
+// Video information of a 720p H.264 stream with a 1/90000 time base, no configuration bytes.
+std::unique_ptr<ServerCore::RVSInfoPackets::RVSVInfoPacket> sampleVideoInfo();
+
+// Sorted random cut offsets into a stream of `size` bytes, pieces of 1 to `maxStep` bytes.
+std::vector<std::size_t> randomCuts(std::mt19937& random, std::size_t size, std::size_t maxStep);
 
 Bytes concat(std::initializer_list<Bytes> parts);
 Bytes le32(std::uint32_t v);

@@ -305,15 +305,8 @@ TEST(PacketWrite, BuildsTheWireExamples) {
          auto info = std::make_unique<RVSPacketO>();
          auto o = std::make_unique<RVSOInfoPacket>();
          o->setDuration(3600.0);
-         auto vi = std::make_unique<RVSVInfoPacket>();
-         vi->setTimeBase(1, 90000);
-         vi->setIntegers(1280, 720);
-         vi->setDecoderTimeBase(1, 25);
-         vi->setRational5(1, 1);
-         vi->setBitsPerSample(8);
-         vi->setBFrameDelay(2);
          info->setProgramme(std::move(o));
-         info->setVideo(std::move(vi));
+         info->setVideo(sampleVideoInfo());
          p.setInfo(std::move(info));
        },
        concat({{0x01, 0x12, v(13, false)}, leDouble(3600.0), videoInfoValues(rationalTimeBase(1, 90000), false)})},
@@ -364,11 +357,8 @@ TEST(PacketStream, AnySplitParsesLikeTheWhole) {
   EXPECT_NE(whole.back().find("eos=1"), std::string::npos);
 
   for (int round = 0; round < 40; ++round) {
-    std::vector<std::size_t> cuts;
     // Small pieces in some rounds (header bytes split everywhere), large ones in others.
-    const std::size_t maxStep = round % 2 == 0 ? 16 : 100000;
-    std::uniform_int_distribution<std::size_t> step(1, maxStep);
-    for (std::size_t at = step(random); at < session.size(); at += step(random)) cuts.push_back(at);
+    const std::vector<std::size_t> cuts = randomCuts(random, session.size(), round % 2 == 0 ? 16 : 100000);
     ASSERT_EQ(parseStream(session, cuts), whole) << "round " << round;
   }
 }

@@ -21,6 +21,13 @@ using ServerCore::RVSPacket;
 
 std::string address(int port, const char* path) { return "rvs://127.0.0.1:" + std::to_string(port) + path; }
 
+// Opens /vod on the scripted server and takes the engine's 8-byte open request.
+void openAndAccept(LoopbackPeer& server, RVSReceiverEngine& engine) {
+  ASSERT_EQ(engine.open(address(server.port(), "/vod").c_str(), 0), 1);
+  ASSERT_TRUE(server.accept());
+  ASSERT_EQ(server.read(8).size(), 8u);
+}
+
 const Bytes kVideo = {0x18, 0x03, 0x00, 0x90, 0x5F, 0x01, 0x00, 0xAA, 0xBB, 0xCC};
 const Bytes kEnd = {0x11, 0x08};
 
@@ -84,9 +91,7 @@ TEST(ReceiverEngine, DefaultsToPort7139) {
 TEST(ReceiverEngine, CommandsCarryWrappingSequenceNumbers) {
   LoopbackPeer server;
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(address(server.port(), "/vod").c_str(), 0), 1);
-  ASSERT_TRUE(server.accept());
-  ASSERT_EQ(server.read(8).size(), 8u);
+  ASSERT_NO_FATAL_FAILURE(openAndAccept(server, engine));
   ASSERT_TRUE(server.write(kVideo));
   RVSPacket packet;
   ASSERT_EQ(readWithin(engine, packet), 1);  // streaming from here on
@@ -106,9 +111,7 @@ TEST(ReceiverEngine, CommandsCarryWrappingSequenceNumbers) {
 TEST(ReceiverEngine, PacketsSharingOneReceiveAreReturnedOneByOne) {
   LoopbackPeer server;
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(address(server.port(), "/vod").c_str(), 0), 1);
-  ASSERT_TRUE(server.accept());
-  server.read(8);
+  ASSERT_NO_FATAL_FAILURE(openAndAccept(server, engine));
   ASSERT_TRUE(server.write(concat({kVideo, kEnd})));
   RVSPacket first;
   ASSERT_EQ(readWithin(engine, first), 1);
@@ -123,9 +126,7 @@ TEST(ReceiverEngine, PacketsSharingOneReceiveAreReturnedOneByOne) {
 TEST(ReceiverEngine, PacketSplitOverManyReceivesIsReturnedWhenComplete) {
   LoopbackPeer server;
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(address(server.port(), "/vod").c_str(), 0), 1);
-  ASSERT_TRUE(server.accept());
-  server.read(8);
+  ASSERT_NO_FATAL_FAILURE(openAndAccept(server, engine));
   Bytes big = {0x18, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00};
   for (int i = 0; i < 65535; ++i) big.push_back(static_cast<std::uint8_t>(i));
   std::thread writer([&] {
@@ -148,9 +149,7 @@ TEST(ReceiverEngine, ServerCloseAndMalformedDataEndTheStream) {
     SCOPED_TRACE(malformed ? "malformed" : "closed");
     LoopbackPeer server;
     RVSReceiverEngine engine;
-    ASSERT_EQ(engine.open(address(server.port(), "/vod").c_str(), 0), 1);
-    ASSERT_TRUE(server.accept());
-    server.read(8);
+    ASSERT_NO_FATAL_FAILURE(openAndAccept(server, engine));
     if (malformed) {
       ASSERT_TRUE(server.write({0x02, 0x30, 0x1A}));  // a command with code 0 is never valid
     } else {

@@ -281,9 +281,7 @@ TEST_F(ReceiverWithServer, RecordedSessionParsesTheSameUnderAnySplit) {
   EXPECT_GT(whole.size(), 400u);
   std::mt19937 random(17);
   for (int round = 0; round < 20; ++round) {
-    std::vector<std::size_t> cuts;
-    std::uniform_int_distribution<std::size_t> step(1, round % 2 == 0 ? 7 : 20000);
-    for (std::size_t at = step(random); at < session.size(); at += step(random)) cuts.push_back(at);
+    const std::vector<std::size_t> cuts = randomCuts(random, session.size(), round % 2 == 0 ? 7 : 20000);
     ASSERT_EQ(parseStream(session, cuts), whole) << "round " << round;
   }
 }
