@@ -48,6 +48,17 @@ void Headend::startRvs(std::ostream& out) {
         out << "kelvo-headend: RVS server expected at rvs://" << config_.publicHost << ":" << rvsPort_ << "/\n";
         return;
     }
+    if (!std::filesystem::is_directory(config_.media))
+        throw std::runtime_error("no media folder " + config_.media.string() +
+                                 "; make one with headend/make-sample-media DIR and pass --media DIR");
+    for (const auto& link : config_.mediaLinks) {
+        const auto eq = link.find('=');
+        const auto at = config_.media / link.substr(0, eq);
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(at, ec) && !std::filesystem::exists(at, ec))
+            std::filesystem::create_symlink(link.substr(eq + 1), at, ec);
+        if (ec) out << "kelvo-headend: warning: cannot link " << at.string() << ": " << ec.message() << "\n";
+    }
     std::vector<std::string> argv = {exe.string(), "--root", config_.media.string(), "--port",
                                      std::to_string(config_.rvsPort), "--bind", config_.bind};
     if (config_.rvsRateKbps > 0) {
@@ -55,8 +66,9 @@ void Headend::startRvs(std::ostream& out) {
         argv.push_back(std::to_string(config_.rvsRateKbps));
     }
     for (const auto& live : config_.liveStreams) {
+        const auto eq = live.find('=');
         argv.push_back("--live");
-        argv.push_back(live);
+        argv.push_back(live.substr(0, eq + 1) + (config_.media / live.substr(eq + 1)).string());
     }
     rvs_.start(argv, "kelvo-rvsd");
     const auto line = rvs_.waitForLine("listening on", kChildStartDeadline);

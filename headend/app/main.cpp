@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         auto config = headend::loadConfig(configFile);
         if (!media.empty()) config.media = std::filesystem::absolute(media);
         if (config.media.empty()) throw headend::ConfigError(configFile + ": no media folder (media = or --media)");
-        if (config.downloads.empty()) config.downloads = config.media / "downloads";
+        if (config.downloads.empty()) config.downloads = config.media;
         if (!database.empty()) config.database = std::filesystem::absolute(database);
         if (config.database.empty()) config.database = defaultDatabase(configFile);
 #ifdef KELVO_HEADEND_GUIDE_DIR

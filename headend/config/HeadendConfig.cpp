@@ -2,6 +2,7 @@
 #include "headend/config/HeadendConfig.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,16 @@ public:
         if (out < lo || out > hi)
             fail("out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + v);
         return out;
+    }
+
+    // A plain decimal number such as "5" or "0.25": the client reads its leading number.
+    std::string toDecimal(const std::string& v) const {
+        size_t i = 0, digits = 0;
+        while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) ++i, ++digits;
+        if (i < v.size() && v[i] == '.')
+            for (++i; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i) ++digits;
+        if (digits == 0 || i != v.size() || v.size() > 12) fail("not a decimal number: \"" + v + "\"");
+        return v;
     }
 
     bool toBool(const std::string& v) const {
@@ -144,7 +155,7 @@ HeadendConfig parseConfig(const std::string& text, const std::filesystem::path& 
             else if (k == "encrypted" && i.kind != ItemKind::Download) i.encrypted = r.toBool(v);
             else if (k == "preroll" && i.kind == ItemKind::Title) i.preroll = r.toBool(v);
             else if (k == "ads" && i.kind == ItemKind::Title) i.ads = r.toInt(v, 0, 100);
-            else if (k == "ad_interval" && i.kind == ItemKind::Title) i.adIntervalMinutes = r.toInt(v, 0, 100000);
+            else if (k == "ad_interval" && i.kind == ItemKind::Title) i.adIntervalMinutes = r.toDecimal(v);
             else if (k == "commercial" && i.kind == ItemKind::Title) { r.checkRelative(v); i.commercial = v; }
             else if (k == "file" && i.kind == ItemKind::Download) { r.checkRelative(v); i.file = v; }
             else if (k == "extension" && i.kind == ItemKind::Download)
@@ -187,6 +198,13 @@ HeadendConfig parseConfig(const std::string& text, const std::filesystem::path& 
                         if (eq == std::string::npos || eq == 0) r.fail("expected live = NAME=FILE");
                         r.checkRelative(v.substr(eq + 1));
                         c.liveStreams.push_back(v);
+                    } else if (k == "link") {
+                        const auto eq = v.find('=');
+                        if (eq == std::string::npos || eq == 0) r.fail("expected link = NEW=EXISTING");
+                        r.checkRelative(v.substr(0, eq));
+                        r.checkRelative(v.substr(eq + 1));
+                        if (v.substr(0, eq).find('/') != std::string::npos) r.fail("a link is made in the media folder itself");
+                        c.mediaLinks.push_back(v);
                     } else r.fail("unknown key \"" + k + "\"");
                 };
             } else if (name == "ftp") {

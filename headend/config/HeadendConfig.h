@@ -54,7 +54,7 @@ struct ItemSpec {
     bool encrypted = false;  // the guide carries the address encrypted
     bool preroll = false;
     int ads = 0;
-    int adIntervalMinutes = 0;
+    std::string adIntervalMinutes = "0";  // decimal: "0.25" is every 15 seconds
     std::string commercial;  // RVS path of the advertisement
     std::string file;        // download: base name on the FTP server
     std::string extension;   // download: ".mp4"
@@ -81,11 +81,14 @@ struct HeadendConfig {
     std::string addressPassphrase = "Qz7RbTn2WkDpLx9MvHc4JsYe6GaUf3Ni";  // the client's default
     std::filesystem::path database;
     std::filesystem::path media;      // RVS root
-    std::filesystem::path downloads;  // FTP root; empty: "downloads" in the media folder
+    std::filesystem::path downloads;  // FTP root; empty: the media folder
     std::filesystem::path guide;      // page templates
     bool startRvs = true;
     int rvsRateKbps = 0;                  // 0: the streaming server's default pacing
     std::vector<std::string> liveStreams;  // NAME=FILE, relative to media
+    // NEW=EXISTING: links made in the media folder at start, so that one file can be served
+    // under a second name (a looping channel's address must end in "mp4").
+    std::vector<std::string> mediaLinks;
     bool startFtp = true;
     std::string ftpUser = "kelvo";
     std::string ftpPassword = "kelvo";

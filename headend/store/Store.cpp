@@ -33,7 +33,7 @@ CREATE TABLE IF NOT EXISTS items (
   genre TEXT NOT NULL, number INTEGER NOT NULL, schedule TEXT NOT NULL,
   access INTEGER NOT NULL, tokens INTEGER NOT NULL, hours INTEGER NOT NULL, price TEXT NOT NULL,
   encrypted INTEGER NOT NULL, preroll INTEGER NOT NULL, ads INTEGER NOT NULL,
-  ad_interval INTEGER NOT NULL, commercial TEXT NOT NULL, file TEXT NOT NULL, extension TEXT NOT NULL,
+  ad_interval TEXT NOT NULL, commercial TEXT NOT NULL, file TEXT NOT NULL, extension TEXT NOT NULL,
   active INTEGER NOT NULL DEFAULT 1,
   UNIQUE (provider_id, media_id));
 CREATE TABLE IF NOT EXISTS item_streams (
@@ -82,7 +82,7 @@ StoredItem readItem(const Statement& s) {
     i.encrypted = s.integer(15) != 0;
     i.preroll = s.integer(16) != 0;
     i.ads = static_cast<int>(s.integer(17));
-    i.adIntervalMinutes = static_cast<int>(s.integer(18));
+    i.adIntervalMinutes = s.text(18);
     i.commercial = s.text(19);
     i.file = s.text(20);
     i.extension = s.text(21);

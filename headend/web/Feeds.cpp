@@ -71,7 +71,7 @@ std::string streamFeed(const StoredItem& item, const FeedContext& context, const
     doc += std::string("</") + list + ">\r\n";
     doc += std::string("<preRoll>") + (spec.preroll ? "1" : "0") + "</preRoll>\r\n";
     doc += "<repeatTimes>" + std::to_string(spec.ads) + "</repeatTimes>\r\n";
-    doc += "<playFrequency>" + std::to_string(spec.adIntervalMinutes) + "</playFrequency>\r\n";
+    doc += "<playFrequency>" + spec.adIntervalMinutes + "</playFrequency>\r\n";
     if (!spec.commercial.empty())
         doc += "<commercialRvsUrl>" + xmlEscape(rvsAddress(context.rvsBase, spec.commercial)) + "</commercialRvsUrl>\r\n";
     doc += "</feed>";

@@ -117,7 +117,7 @@ std::string GuidePages::item(const StoredItem& stored, const Account* account, c
         f["c_priceFormatted"] = priceText(s);
         f["c_total_ads"] = std::to_string(s.ads);
         f["c_ad_number"] = std::to_string(s.ads);
-        f["c_ad_interval"] = std::to_string(s.adIntervalMinutes);
+        f["c_ad_interval"] = s.adIntervalMinutes;
         f["c_ad_name"] = s.commercial;
         f["c_adbeginning"] = s.preroll ? "1" : "0";
     }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <set>
+
 using namespace headend;
 
 namespace {
@@ -48,6 +52,39 @@ TEST(HeadendConfig, DemoConfigurationLoads) {
     EXPECT_GE(downloads, 1);
 }
 
+// Every stream, advertisement and download of the demo names a file the sample script makes, a
+// live channel or a link to such a file.
+TEST(HeadendConfig, DemoConfigurationNamesOnlySampleMedia) {
+    const auto c = loadConfig(std::filesystem::path(KELVO_SOURCE_DIR) / "headend" / "demo.conf");
+    std::set<std::string> files;
+    FILE* list = popen((std::string(KELVO_SOURCE_DIR) + "/headend/make-sample-media --list").c_str(), "r");
+    ASSERT_NE(list, nullptr);
+    char line[256];
+    while (std::fgets(line, sizeof line, list)) files.insert(std::string(line, std::strcspn(line, "\n")));
+    pclose(list);
+    ASSERT_FALSE(files.empty());
+    std::set<std::string> names;  // what the streaming server finds: a file name without its extension
+    for (const auto& f : files) names.insert(f.substr(0, f.rfind('.')));
+    for (const auto& live : c.liveStreams) {
+        EXPECT_TRUE(files.count(live.substr(live.find('=') + 1))) << live;
+        names.insert(live.substr(0, live.find('=')));
+    }
+    for (const auto& link : c.mediaLinks) {
+        EXPECT_TRUE(files.count(link.substr(link.find('=') + 1))) << link;
+        const auto made = link.substr(0, link.find('='));
+        names.insert(made.substr(0, made.rfind('.')));
+    }
+    for (const auto& i : c.items) {
+        for (const auto& s : i.streams) EXPECT_TRUE(names.count(s.path)) << i.id << ": " << s.path;
+        if (!i.commercial.empty()) {
+            EXPECT_TRUE(names.count(i.commercial)) << i.id << ": " << i.commercial;
+        }
+        if (i.kind == ItemKind::Download) {
+            EXPECT_TRUE(files.count(i.file + i.extension)) << i.id;
+        }
+    }
+}
+
 struct Bad {
     const char* text;
     const char* error;
@@ -57,6 +94,7 @@ TEST(HeadendConfig, RejectsBadInputWithItsLine) {
     const Bad cases[] = {
         {"[headend]\nauth_port = 80x\n", "config:2: not a number"},
         {"[headend]\nauth_port = 70000\n", "config:2: out of range"},
+        {"[provider]\nname = p\n[title]\nad_interval = 1.5.2\n", "config:4: not a decimal number"},
         {"[nonsense]\n", "config:1: unknown section"},
         {"[headend]\ncolour = red\n", "config:2: unknown key"},
         {"key = value\n", "config:1: key outside a section"},
