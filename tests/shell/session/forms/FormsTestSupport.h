@@ -16,9 +16,10 @@ inline QApplication& guiApp() {
   static int argc = 1;
   static char name[] = "test_session_forms";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  return app;
+  // Never destroyed: tearing Qt (and WebEngine) down from a static destructor crashes at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  app->setQuitOnLastWindowClosed(false);
+  return *app;
 }
 
 // Saves a picture of the whole screen (or of one window) into the tests' output folder.
