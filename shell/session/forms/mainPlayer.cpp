@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QScreen>
 
+#include "shell/session/DataPathChange.h"
 #include "shell/session/ShellVersion.h"
 #include "shell/session/VTClient.h"
 #include "shell/session/forms/LoginPage.h"
@@ -192,6 +193,12 @@ void mainPlayer::runUpdateCheck(const QString& url) {
 void mainPlayer::loadStbEProgramGuide() {
   activateWindow();
   if (guide_) guide_->showGuide();
+}
+
+bool mainPlayer::changeDataPath(const QString& volumeRoot) {
+  const DataPathChangeResult r = ::changeDataPath(playerProp, volumeRoot, isDownloadingMedia(), options_.settingsPath);
+  General::showMessage(r.message);
+  return r.ok;
 }
 
 void mainPlayer::onMouseTick() {

@@ -51,6 +51,8 @@ class mainPlayer : public QWidget {
   QString getXMLAttributes(const QString& item) const { return dataBuffer_.getXMLAttributes(item); }
   void ExitPlayer();
   void loadStbEProgramGuide();
+  // Moves the movie cache below another mounted volume (picked in the cache manager) and tells the user.
+  bool changeDataPath(const QString& volumeRoot);
   bool guideLoaded() const { return guideLoaded_; }
 
   AuthClient& authClient() { return auth_; }
@@ -67,6 +69,7 @@ class mainPlayer : public QWidget {
   std::function<void()> unloadViewer = [] {};
   std::function<bool()> ppvConfirmationOpen = [] { return false; };
   std::function<bool()> mediaFullScreen = [] { return false; };
+  std::function<bool()> isDownloadingMedia = [] { return false; };
 
  signals:
   // Every posted message of the viewer; the viewer-control handler connects here.

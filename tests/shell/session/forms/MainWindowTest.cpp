@@ -1,0 +1,90 @@
+// The main window outside sign-in: picture area, message endpoint, cache drive change and exit.
+#include "shell/session/forms/mainPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "shell/session/forms/popupwindow.h"
+#include "tests/shell/session/FakeAuthServer.h"
+#include "tests/shell/session/MemoryPasswordStore.h"
+#include "tests/shell/session/forms/FormsTestSupport.h"
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelvotest::guiApp();
+    QFile f(dir.filePath("zelto.ini"));
+    f.open(QIODevice::WriteOnly);
+    f.write("ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=/zelto/\r\nZeltoplayer.language=kr\r\n");
+    f.close();
+    mainPlayer::Options o;
+    o.settingsPath = dir.filePath("zelto.ini");
+    o.cookiePath = dir.filePath("cookie.Coo");
+    o.store = &store;
+    window = std::make_unique<mainPlayer>(o);
+    window->start();
+  }
+
+  QTemporaryDir dir;
+  MemoryPasswordStore store;
+  std::unique_ptr<mainPlayer> window;
+};
+
+TEST_F(MainWindowTest, StartsHiddenWithTheLoginPageAndAPictureArea) {
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_NE(window->loginPage(), nullptr);
+  EXPECT_TRUE(kelvotest::waitUntil([&] { return window->loginPage()->isVisible(); }));
+  EXPECT_EQ(window->playerProp.authServerURL(), "auth.example");
+  EXPECT_NE(window->h264Screen()->winId(), 0u);  // the viewer draws into this X11 window
+  EXPECT_EQ(window->h264Screen()->palette().color(QPalette::Window), QColor(1, 2, 1));
+  EXPECT_EQ(window->exitbutton()->toolTip(), "Exit player");
+
+  QSignalSpy messages(window.get(), &mainPlayer::viewerMessage);
+  ASSERT_NE(window->messageHandle(), 0u);
+  ASSERT_TRUE(winmsg::post(window->messageHandle(), winmsg::WM_VIEWER_DURATION, 5400, 0));
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return messages.size() == 1; }));
+  EXPECT_EQ(messages.at(0).at(0).toULongLong(), winmsg::WM_VIEWER_DURATION);
+  EXPECT_EQ(messages.at(0).at(1).toLongLong(), 5400);
+}
+
+TEST_F(MainWindowTest, CacheDriveChange) {
+  bool downloading = true;
+  window->isDownloadingMedia = [&] { return downloading; };
+  EXPECT_FALSE(window->changeDataPath(dir.filePath("volume")));
+  ASSERT_NE(General::currentPopup(), nullptr);
+  EXPECT_EQ(General::currentPopup()->Label1()->text(),
+            "Can't perform this function, please wait for the current download to complete.");
+  downloading = false;
+  EXPECT_TRUE(window->changeDataPath(dir.filePath("volume")));
+  EXPECT_EQ(window->playerProp.mediaPath(), dir.filePath("volume") + "/zelto/");
+  EXPECT_EQ(General::currentPopup()->Label1()->text(), "The Movies will now be stored in " + dir.filePath("volume"));
+  QFile f(dir.filePath("zelto.ini"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), ("ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=" + dir.filePath("volume") +
+                          "/zelto/\r\nZeltoplayer.language=kr\r\n").toUtf8());
+}
+
+TEST_F(MainWindowTest, ExitWaitsForAnOpenConfirmationButClosesTheConnection) {
+  FakeAuthServer server("", {});
+  server.setSilent(true);
+  window->playerProp.setAuthServerURL(server.address());
+  window->authUser("demo", "alice", "pw");
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return window->authClient().state() == AuthClient::State::Authenticating; }));
+
+  QSignalSpy exited(window.get(), &mainPlayer::exited);
+  bool confirmationOpen = true;
+  window->ppvConfirmationOpen = [&] { return confirmationOpen; };
+  window->ExitPlayer();
+  EXPECT_TRUE(window->trying_to_exit);
+  EXPECT_EQ(exited.size(), 0);
+  EXPECT_TRUE(window->loginPage()->isVisible());
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return server.clientClosed(); }));
+
+  confirmationOpen = false;
+  window->ExitPlayer();
+  EXPECT_EQ(exited.size(), 1);
+  EXPECT_FALSE(window->loginPage()->isVisible());
+}
