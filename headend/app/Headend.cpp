@@ -108,6 +108,8 @@ void Headend::start(std::ostream& out) {
     wo.addressPassphrase = config_.addressPassphrase;
     wo.guide = config_.guide;
     wo.version = config_.version;
+    auto sessions = std::make_shared<const SessionSigner>();
+    wo.sessions = sessions;
     web_ = std::make_unique<WebServer>(*store_, wo);
     web_->start();
     const std::string httpBase = "http://" + host + ":" + std::to_string(web_->port()) + "/";
@@ -123,8 +125,9 @@ void Headend::start(std::ostream& out) {
     ao.pingIntervalSec = config_.pingIntervalSec;
     ao.loginTimeoutSec = config_.loginTimeoutSec;
     const ServiceAddresses addresses{httpBase, wo.rvsBase};
-    auth_ = std::make_unique<AuthServer>(*store_, ao,
-                                         [addresses](const Account& a) { return buildMovieList(a, addresses); });
+    auth_ = std::make_unique<AuthServer>(*store_, ao, [addresses, sessions](const Account& a) {
+        return buildMovieList(a, addresses, sessions->token(a.provider, a.user));
+    });
     auth_->start();
     out << "kelvo-headend: authentication server on " << config_.bind << ":" << auth_->port() << "\n";
     out << "kelvo-headend: ready" << std::endl;

@@ -20,7 +20,8 @@ std::string urlEncode(const std::string& text) {
     return out;
 }
 
-std::string buildMovieList(const Account& account, const ServiceAddresses& addresses) {
+std::string buildMovieList(const Account& account, const ServiceAddresses& addresses,
+                           const std::string& guideSession) {
     const std::string& web = addresses.httpBase;
     std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<movieList";
     auto attr = [&doc](const char* name, const std::string& value) {
@@ -34,7 +35,8 @@ std::string buildMovieList(const Account& account, const ServiceAddresses& addre
     // provider's own refusal text for error="1".
     attr("error", account.enabled ? "0" : "1");
     attr("releaseEpg", "1");
-    attr("epgGuide", web + "guide/channels.html?provider=" + urlEncode(account.provider));
+    attr("epgGuide", web + "guide/channels.html?provider=" + urlEncode(account.provider) +
+                         (guideSession.empty() ? "" : "&session=" + guideSession));
     attr("iptvListUrl", web + "pcPlayerChannels.aspx");
     attr("stbUpdate", "0");
     attr("stbResponse", "1");

@@ -13,8 +13,10 @@ struct ServiceAddresses {
     std::string rvsServer;  // "rvs://host:port/"
 };
 
-// Ends exactly with "</movieList>": the client stops reading there.
-std::string buildMovieList(const Account& account, const ServiceAddresses& addresses);
+// Ends exactly with "</movieList>": the client stops reading there. `guideSession` goes into
+// the guide address and lets the guide show this account's balance.
+std::string buildMovieList(const Account& account, const ServiceAddresses& addresses,
+                           const std::string& guideSession = "");
 
 // Percent-encodes everything but unreserved characters, for values put into an address.
 std::string urlEncode(const std::string& text);

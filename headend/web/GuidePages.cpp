@@ -59,9 +59,9 @@ std::string priceText(const ItemSpec& s) {
 }  // namespace
 
 GuidePages::GuidePages(Store& store, std::filesystem::path templates, std::string rvsBase,
-                       std::string addressPassphrase)
+                       std::string addressPassphrase, std::shared_ptr<const SessionSigner> signer)
     : store_(store), templates_(std::move(templates)), rvsBase_(std::move(rvsBase)),
-      passphrase_(std::move(addressPassphrase)) {}
+      passphrase_(std::move(addressPassphrase)), signer_(std::move(signer)) {}
 
 std::string GuidePages::readTemplate(const std::string& name) const {
     std::ifstream in(templates_ / name, std::ios::binary);
@@ -129,18 +129,12 @@ std::string GuidePages::item(const StoredItem& stored, const Account* account, c
 }
 
 std::optional<std::string> GuidePages::render(GuidePage page, const std::string& provider, const std::string& user,
-                                              const std::string& query, long long now) {
-    std::string secureToken = "0";
-    bool knownProvider = false;
-    const auto account = store_.account(provider, user);
-    if (account) {
-        secureToken = account->secureToken;
-        knownProvider = true;
-    } else if (const auto any = store_.providerSecureToken(provider)) {
-        secureToken = *any;
-        knownProvider = true;
-    }
-    if (!knownProvider) return std::nullopt;
+                                              const std::string& session, const std::string& query, long long now) {
+    const auto token = store_.providerSecureToken(provider);
+    if (!token) return std::nullopt;
+    const std::string secureToken = *token;
+    std::optional<Account> account;
+    if (signer_ && !user.empty() && signer_->check(provider, user, session)) account = store_.account(provider, user);
 
     std::string content;
     std::string title;

@@ -2,9 +2,11 @@
 // whose values reach the page's hidden fields before a click does.
 #pragma once
 
+#include "headend/auth/SessionSigner.h"
 #include "headend/store/Store.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,12 +23,13 @@ inline constexpr const char* kGuideFields[] = {
 
 class GuidePages {
 public:
-    GuidePages(Store& store, std::filesystem::path templates, std::string rvsBase, std::string addressPassphrase);
+    GuidePages(Store& store, std::filesystem::path templates, std::string rvsBase, std::string addressPassphrase,
+               std::shared_ptr<const SessionSigner> signer);
 
-    // The page for the provider; `user` (the client's "sid") shows its balance. Nothing for an
-    // unknown provider.
+    // The page for the provider; `user` (the client's "sid") with a valid `session` token shows
+    // its name and balance. Nothing for an unknown provider.
     std::optional<std::string> render(GuidePage page, const std::string& provider, const std::string& user,
-                                      const std::string& query, long long nowEpoch);
+                                      const std::string& session, const std::string& query, long long nowEpoch);
     // "guide.css" or "guide.js" from the template folder; nothing for any other name.
     std::optional<std::string> asset(const std::string& name) const;
 
@@ -39,6 +42,7 @@ private:
     std::filesystem::path templates_;
     std::string rvsBase_;
     std::string passphrase_;
+    std::shared_ptr<const SessionSigner> signer_;
 };
 
 }  // namespace headend

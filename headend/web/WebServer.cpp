@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kMaxBody = 64 * 1024;  // service forms are a few hundred bytes
 constexpr const char* kXml = "text/xml; charset=utf-8";
+constexpr size_t kWorkers = 32;
 
 }  // namespace
 
@@ -44,7 +45,8 @@ void WebServer::routes() {
         res.set_content(versionDocument(version, client), kXml);
     });
 
-    auto guide = std::make_shared<GuidePages>(store_, options_.guide, options_.rvsBase, options_.addressPassphrase);
+    auto guide = std::make_shared<GuidePages>(store_, options_.guide, options_.rvsBase, options_.addressPassphrase,
+                                              options_.sessions);
     const std::pair<const char*, GuidePage> pages[] = {{"/guide/channels.html", GuidePage::Channels},
                                                        {"/guide/catalogue.html", GuidePage::Catalogue},
                                                        {"/guide/downloads.html", GuidePage::Downloads}};
@@ -52,8 +54,9 @@ void WebServer::routes() {
         server_->Get(path, [guide, page = page](const httplib::Request& req, httplib::Response& res) {
             const auto q = req.target.find('?');
             const std::string query = q == std::string::npos ? "" : req.target.substr(q + 1);
-            const auto html = guide->render(page, req.get_param_value("provider"), req.get_param_value("sid"), query,
-                                            static_cast<long long>(std::time(nullptr)));
+            const auto html =
+                guide->render(page, req.get_param_value("provider"), req.get_param_value("sid"),
+                              req.get_param_value("session"), query, static_cast<long long>(std::time(nullptr)));
             if (!html) {
                 res.status = 404;
                 res.set_content("<html><body><h1>Unknown provider</h1></body></html>", "text/html; charset=utf-8");
@@ -92,8 +95,12 @@ void WebServer::routes() {
 void WebServer::start() {
     routes();
     server_->set_payload_max_length(kMaxBody);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
+    server_->set_read_timeout(5, 0);
+    server_->set_write_timeout(5, 0);
+    server_->set_keep_alive_timeout(5);
+    // Enough workers that a handful of clients who connect and say nothing cannot hold up the
+    // others for the few seconds until they time out.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.bind);
         if (port_ < 0) port_ = 0;

@@ -1,6 +1,7 @@
 // The provider's HTTP side: pay-per-view, channel feed, hit report, version document, guide pages.
 #pragma once
 
+#include "headend/auth/SessionSigner.h"
 #include "headend/config/HeadendConfig.h"
 #include "headend/store/Store.h"
 
@@ -24,6 +25,7 @@ public:
         std::string addressPassphrase;  // joined with a provider's secure token to key addresses
         std::filesystem::path guide;    // page templates and their style sheet and script
         VersionSpec version;
+        std::shared_ptr<const SessionSigner> sessions;  // checks the guide's session tokens
     };
 
     WebServer(Store& store, Options options);

@@ -1,5 +1,6 @@
 // The movie list read back with the client's attribute lookup: every value it checks is there.
 #include "headend/auth/MovieList.h"
+#include "headend/auth/SessionSigner.h"
 #include "tests/headend/support/FeedReader.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,20 @@ TEST(MovieList, DisabledAccountAndSecureTokenShowInTheirAttributes) {
     const std::string doc = buildMovieList(a, {"http://h:1/", "rvs://h:2/"});
     EXPECT_EQ(test::attribute(doc, "error"), "1");
     EXPECT_EQ(test::attribute(doc, "secureToken"), "T0K3N");
+}
+
+TEST(SessionSigner, TokenBelongsToOneAccount) {
+    const SessionSigner signer("secret");
+    const std::string t = signer.token("acme", "alice");
+    EXPECT_TRUE(signer.check("acme", "alice", t));
+    EXPECT_FALSE(signer.check("acme", "bob", t));
+    EXPECT_FALSE(signer.check("acme", "alice", ""));
+    EXPECT_FALSE(SessionSigner("other").check("acme", "alice", t));
+    Account a;
+    a.provider = "acme";
+    a.user = "alice";
+    const auto doc = buildMovieList(a, {"http://h:1/", "rvs://h:2/"}, t);
+    EXPECT_TRUE(test::attribute(doc, "epgGuide").ends_with("?provider=acme&session=" + t));
 }
 
 }  // namespace

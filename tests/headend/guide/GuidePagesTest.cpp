@@ -61,6 +61,7 @@ protected:
         o.rvsBase = "rvs://127.0.0.1:7139/";
         o.addressPassphrase = config_.addressPassphrase;
         o.guide = std::filesystem::path(KELVO_SOURCE_DIR) / "headend" / "guide";
+        o.sessions = signer_;
         server_ = std::make_unique<WebServer>(*store_, o);
         server_->start();
         view_ = std::make_unique<QWebEngineView>();
@@ -68,14 +69,16 @@ protected:
         view_->show();
     }
 
-    void load(const std::string& page) {
+    void load(const std::string& page, bool signedIn = true) {
         bool finished = false, ok = false;
         QObject::connect(view_.get(), &QWebEngineView::loadFinished, [&](bool success) {
             finished = true;
             ok = success;
         });
         view_->load(QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(server_->port()) + "/guide/" +
-                                                page + "?provider=acme&sid=bob&playerVer=1.0")));
+                                                page + "?provider=acme" +
+                                                (signedIn ? "&session=" + signer_->token("acme", "bob") : "") +
+                                                "&sid=bob&playerVer=1.0")));
         ASSERT_TRUE(waitFor([&] { return finished; }));
         ASSERT_TRUE(ok);
         // The player's wiring: its own click handler on every item, reading the fields at click time.
@@ -139,6 +142,7 @@ protected:
     std::string field(const QJsonObject& o, const char* name) { return o.value(name).toString().toStdString(); }
 
     HeadendConfig config_;
+    std::shared_ptr<const SessionSigner> signer_ = std::make_shared<SessionSigner>("test secret");
     std::unique_ptr<Store> store_;
     std::unique_ptr<WebServer> server_;
     std::unique_ptr<QWebEngineView> view_;
@@ -194,6 +198,13 @@ TEST_F(GuidePagesTest, ChannelGridItemsAreChannels) {
     EXPECT_EQ(field(f, "c_streamtype"), "iptv");
     EXPECT_EQ(field(f, "c_uid"), "rvs://127.0.0.1:7139/loop.mp4");
     EXPECT_EQ(field(f, "c_fileExtension"), ".streaming");
+}
+
+TEST_F(GuidePagesTest, WithoutItsSessionTheUserIdShowsNoBalance) {
+    load("catalogue.html", false);
+    EXPECT_EQ(js("document.querySelector('.tokens').textContent").toString().toStdString().find('4'), std::string::npos);
+    clickItem(0);
+    EXPECT_EQ(field(lastClick(), "c_userTokenValue"), "0");
 }
 
 TEST_F(GuidePagesTest, DownloadItemsNameTheirFile) {

@@ -164,6 +164,13 @@ TEST_F(WebServerTest, BadRequestsGetAClearAnswerWithoutAServerList) {
     EXPECT_EQ(store_->account("acme", "bob")->tokens, 4);  // nothing was charged, the table is still there
 }
 
+TEST_F(WebServerTest, ClientsThatSayNothingDoNotHoldUpOthers) {
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 40; ++i) silent.push_back(std::make_unique<RawClient>(server_->port()));
+    EXPECT_EQ(getTagText(post("/iptvhits.aspx", "ispID=acme&userName=bob&iptvID=ch1"), "result"), "OK");
+    EXPECT_TRUE(silent.front()->closedWithin());  // the read time-out ends them
+}
+
 TEST_F(WebServerTest, UnknownPathsAndOversizeBodiesAreRefused) {
     for (const char* path : {"/nothing/here", "/guide/page.html", "/guide/..%2f..%2fdemo.conf",
                              "/guide/channels.html?provider=nowhere", "/ppvXml20090201.aspx"}) {
