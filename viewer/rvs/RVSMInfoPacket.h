@@ -4,17 +4,17 @@
 #include <cstdint>
 
 #include "viewer/rvs/RVSBasePacket.h"
+#include "viewer/rvs/RVSOwnedBytes.h"
 
 namespace ServerCore::RVSInfoPackets {
 
 class RVSMInfoPacket : public ServerCore::RVSBasePacket {
  public:
-  using Deleter = void (*)(void*);
   // Metadata is small text-like data; a larger declared length is a hostile or broken peer.
   static constexpr std::int32_t kMaxLength = 16 << 20;
 
   RVSMInfoPacket() = default;
-  ~RVSMInfoPacket() override;
+  ~RVSMInfoPacket() override = default;
   RVSMInfoPacket(const RVSMInfoPacket&) = delete;
   RVSMInfoPacket& operator=(const RVSMInfoPacket&) = delete;
 
@@ -24,20 +24,17 @@ class RVSMInfoPacket : public ServerCore::RVSBasePacket {
   void reset() override;
 
   std::int32_t length() const { return length_; }
-  const std::uint8_t* data() const { return data_; }
+  const std::uint8_t* data() const { return data_.data(); }
   // Building: copies the bytes; false when out of memory or negative.
   bool setData(const std::uint8_t* bytes, std::int32_t length);
 
  private:
-  void freeData();
-
   std::int32_t length_ = 0;
   std::int32_t received_ = 0;
   int headerHeld_ = 0;
   std::uint8_t header_[4] = {};
   bool complete_ = false;
-  std::uint8_t* data_ = nullptr;
-  Deleter deleter_ = nullptr;
+  RVSOwnedBytes data_;
 };
 
 }  // namespace ServerCore::RVSInfoPackets

@@ -10,15 +10,7 @@
 
 namespace ServerCore {
 
-RVSPacketBaseMultimedia::~RVSPacketBaseMultimedia() { freePayload(); }
-
-void RVSPacketBaseMultimedia::freePayload() {
-  if (payload_ != nullptr && deleter_ != nullptr) {
-    deleter_(payload_);
-  }
-  payload_ = nullptr;
-  deleter_ = nullptr;
-}
+RVSPacketBaseMultimedia::~RVSPacketBaseMultimedia() = default;
 
 int RVSPacketBaseMultimedia::parse(const std::uint8_t* bytes, int length) {
   if (complete_ || length < 1) {
@@ -26,10 +18,7 @@ int RVSPacketBaseMultimedia::parse(const std::uint8_t* bytes, int length) {
   }
   int used = 0;
   if (headerHeld_ < kHeaderSize) {
-    const int take = std::min(kHeaderSize - headerHeld_, length);
-    std::memcpy(header_ + headerHeld_, bytes, static_cast<std::size_t>(take));
-    headerHeld_ += take;
-    used = take;
+    used = collectHeader(header_, headerHeld_, kHeaderSize, bytes, length);
     if (headerHeld_ < kHeaderSize) {
       return used;
     }
@@ -39,13 +28,11 @@ int RVSPacketBaseMultimedia::parse(const std::uint8_t* bytes, int length) {
       complete_ = true;
       return used;
     }
-    payload_ = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(length_)));
-    if (payload_ == nullptr) {
+    if (!payload_.allocate(length_)) {
       return -1;
     }
-    deleter_ = std::free;
   }
-  const int taken = copyBody(payload_, received_, length_, bytes + used, length - used, complete_);
+  const int taken = copyBody(payload_.data(), received_, length_, bytes + used, length - used, complete_);
   return taken < 0 ? taken : used + taken;
 }
 
@@ -56,14 +43,14 @@ int RVSPacketBaseMultimedia::writeTo(RVSSink& sink) {
   if (sink.send(header, kHeaderSize) < 0) {
     return -1;
   }
-  if (length_ > 0 && sink.send(payload_, length_) < 0) {
+  if (length_ > 0 && sink.send(payload_.data(), length_) < 0) {
     return -1;
   }
   return 1;
 }
 
 void RVSPacketBaseMultimedia::reset() {
-  freePayload();
+  payload_.reset();
   timestamp_ = 0;
   length_ = 0;
   complete_ = false;
@@ -72,47 +59,29 @@ void RVSPacketBaseMultimedia::reset() {
 }
 
 bool RVSPacketBaseMultimedia::setPayload(const std::uint8_t* bytes, int length) {
-  if (length < 0 || length > kMaxPayload) {
+  if (length < 0 || length > kMaxPayload || !payload_.copyFrom(bytes, length)) {
     return false;
   }
-  auto* copy = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(std::max(length, 1))));
-  if (copy == nullptr) {
-    return false;
-  }
-  if (length > 0) {
-    std::memcpy(copy, bytes, static_cast<std::size_t>(length));
-  }
-  return attachPayload(copy, length, std::free);
+  markBuilt(length);
+  return true;
 }
 
 bool RVSPacketBaseMultimedia::attachPayload(std::uint8_t* bytes, int length, Deleter deleter) {
   if (length < 0 || length > kMaxPayload) {
     return false;
   }
-  freePayload();
-  payload_ = bytes;
-  deleter_ = deleter;
+  payload_.attach(bytes, deleter);
+  markBuilt(length);
+  return true;
+}
+
+void RVSPacketBaseMultimedia::markBuilt(int length) {
   length_ = length;
   received_ = length;
   headerHeld_ = kHeaderSize;
   complete_ = true;
-  return true;
 }
 
-std::uint8_t* RVSPacketBaseMultimedia::takePayload() {
-  std::uint8_t* out = payload_;
-  if (out != nullptr && deleter_ != std::free) {
-    // A borrowed or foreign buffer: the caller still gets memory it may std::free.
-    out = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(length_)));
-    if (out != nullptr) {
-      std::memcpy(out, payload_, static_cast<std::size_t>(length_));
-    }
-    freePayload();
-    return out;
-  }
-  payload_ = nullptr;
-  deleter_ = nullptr;
-  return out;
-}
+std::uint8_t* RVSPacketBaseMultimedia::takePayload() { return payload_.release(length_); }
 
 }  // namespace ServerCore

@@ -11,12 +11,13 @@
 #include <cstdint>
 
 #include "viewer/rvs/RVSBasePacket.h"
+#include "viewer/rvs/RVSOwnedBytes.h"
 
 namespace ServerCore {
 
 class RVSPacketBaseMultimedia : public RVSBasePacket {
  public:
-  using Deleter = void (*)(void*);
+  using Deleter = RVSOwnedBytes::Deleter;
   // The 16-bit length field bounds a unit's payload.
   static constexpr int kMaxPayload = 65535;
   static constexpr int kHeaderSize = 6;
@@ -31,7 +32,7 @@ class RVSPacketBaseMultimedia : public RVSBasePacket {
   bool isComplete() const override { return complete_; }
   void reset() override;
 
-  const std::uint8_t* payload() const { return payload_; }
+  const std::uint8_t* payload() const { return payload_.data(); }
   int length() const { return length_; }
   std::uint32_t timestamp() const { return timestamp_; }
 
@@ -45,10 +46,9 @@ class RVSPacketBaseMultimedia : public RVSBasePacket {
   std::uint8_t* takePayload();
 
  private:
-  void freePayload();
+  void markBuilt(int length);
 
-  std::uint8_t* payload_ = nullptr;
-  Deleter deleter_ = nullptr;
+  RVSOwnedBytes payload_;
   std::uint32_t timestamp_ = 0;
   int length_ = 0;
   bool complete_ = false;

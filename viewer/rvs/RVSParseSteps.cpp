@@ -34,6 +34,13 @@ int feedParts(std::initializer_list<RVSBasePacket*> parts, const std::uint8_t* b
   return used;
 }
 
+int collectHeader(std::uint8_t* header, int& held, int size, const std::uint8_t* bytes, int available) {
+  const int take = std::max(0, std::min(size - held, available));
+  std::memcpy(header + held, bytes, static_cast<std::size_t>(take));
+  held += take;
+  return take;
+}
+
 int copyBody(std::uint8_t* body, int& received, int declared, const std::uint8_t* bytes, int available, bool& complete) {
   const int take = std::min(declared - received, available);
   if (take > 0) {

@@ -14,6 +14,10 @@ namespace ServerCore {
 int feedParts(std::initializer_list<RVSBasePacket*> parts, const std::uint8_t* bytes, int used, int length,
               bool& complete);
 
+// Collects header bytes that may arrive over several calls; returns the bytes taken. The header
+// is whole once `held` reaches `size`.
+int collectHeader(std::uint8_t* header, int& held, int size, const std::uint8_t* bytes, int available);
+
 // Copies up to the rest of a body of `declared` bytes into `body`; returns the bytes taken, or -33
 // when more than declared were counted. `complete` is set once the whole body is held.
 int copyBody(std::uint8_t* body, int& received, int declared, const std::uint8_t* bytes, int available, bool& complete);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/rvs/RVSByteOrder.h"
+#include "viewer/rvs/RVSParseSteps.h"
 
 namespace ServerCore {
 
@@ -60,9 +61,7 @@ int RVSValueList::parse(const std::uint8_t* bytes, int length) {
       if (type == RVSValue::kShortBlock) {
         blockLength = bytes[used++];
       } else {
-        while (lengthHeld_ < 4 && used < length) {
-          lengthBytes_[lengthHeld_++] = bytes[used++];
-        }
+        used += collectHeader(lengthBytes_, lengthHeld_, 4, bytes + used, length - used);
         if (lengthHeld_ < 4) {
           break;
         }
