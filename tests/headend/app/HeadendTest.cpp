@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -156,6 +157,44 @@ TEST(HeadendFtp, DownloadsWithSizeAndResumesWithRest) {
     EXPECT_EQ(ftp.reply().substr(0, 3), "226");
     EXPECT_EQ(received, content.substr(offset));
     headend.stop();
+}
+
+TEST(HeadendRvs, StartsTheStreamingServerOnTheMediaFolder) {
+    const auto dir = test::freshDir("app_rvs");
+    auto config = test::testConfig(dir);
+    config.media = dir / "media";
+    config.startRvs = true;
+    config.rvsPort = 0;
+    config.liveStreams = {"live1=clip_small.mp4"};
+    config.mediaLinks = {"looping_mp4.mp4=clip_small.mp4"};
+    const std::string make = std::string(KELVO_SOURCE_DIR) + "/headend/make-sample-media " + config.media.string() +
+                             " clip_small >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+
+    Headend headend(config, KELVO_BIN_DIR);
+    std::ostringstream printed;
+    headend.start(printed);
+    ASSERT_GT(headend.rvsPort(), 0) << printed.str();
+    EXPECT_NE(printed.str().find("RVS server on rvs://127.0.0.1:" + std::to_string(headend.rvsPort()) + "/"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(config.media / "looping_mp4.mp4"));
+    EXPECT_TRUE(RawClient(headend.rvsPort()).connected());
+    headend.stop();
+}
+
+TEST(HeadendRvs, MissingMediaFolderIsAClearError) {
+    const auto dir = test::freshDir("app_nomedia");
+    auto config = test::testConfig(dir);
+    config.media = dir / "nothing-here";
+    config.startRvs = true;
+    Headend headend(config, KELVO_BIN_DIR);
+    std::ostringstream printed;
+    try {
+        headend.start(printed);
+        ADD_FAILURE() << "started without media";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("make-sample-media"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
