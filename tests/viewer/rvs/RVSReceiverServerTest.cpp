@@ -91,6 +91,14 @@ class ReceiverWithServer : public ::testing::Test {
   }
   void SetUp() override { ASSERT_GT(server_->port(), 0) << server_->output(); }
 
+  // Opens `path` (at `start` seconds) and reads the server's first packet, its information block.
+  static void openTitle(RVSReceiverEngine& engine, const std::string& path, RVSPacket& first, int start = 0) {
+    ASSERT_EQ(engine.open(server_->address(path).c_str(), start), 1);
+    ASSERT_EQ(readWithin(engine, first), 1);
+    EXPECT_EQ(first.sequence(), 1);
+    ASSERT_NE(first.info(), nullptr);
+  }
+
   static rvsdtest::RvsdProcess* server_;
 };
 
@@ -98,12 +106,8 @@ rvsdtest::RvsdProcess* ReceiverWithServer::server_ = nullptr;
 
 TEST_F(ReceiverWithServer, OpensSeeksFastForwardsAndRewindsWithSequenceNumbers) {
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(server_->address("/clip_small").c_str(), 0), 1);
-
   RVSPacket first;
-  ASSERT_EQ(readWithin(engine, first), 1);
-  EXPECT_EQ(first.sequence(), 1);
-  ASSERT_NE(first.info(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTitle(engine, "/clip_small", first));
   ASSERT_NE(first.info()->programme(), nullptr);
   EXPECT_NEAR(first.info()->programme()->duration(), 8.0, 0.1);
   const auto* video = first.info()->video();
@@ -188,10 +192,8 @@ TEST_F(ReceiverWithServer, StartPositionOpensAtTheKeyFrameAtOrBeforeIt) {
     for (const int start : {3, 6}) {
       SCOPED_TRACE(std::string(title) + " at " + std::to_string(start));
       RVSReceiverEngine engine;
-      ASSERT_EQ(engine.open(server_->address(title).c_str(), start), 1);
-      RVSPacket info;
-      ASSERT_EQ(readWithin(engine, info), 1);
-      ASSERT_NE(info.info(), nullptr);
+          RVSPacket info;
+      ASSERT_NO_FATAL_FAILURE(openTitle(engine, title, info, start));
       const double timeBase = info.info()->video()->timeBase();
       std::vector<Received> units = readSequence(engine, 1, 10);
       const auto video = std::find_if(units.begin(), units.end(), [](const Received& r) { return r.video; });
@@ -205,9 +207,8 @@ TEST_F(ReceiverWithServer, StartPositionOpensAtTheKeyFrameAtOrBeforeIt) {
 
 TEST_F(ReceiverWithServer, LargeAccessUnitsArriveAsUnitsWithTheSameTimestamp) {
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(server_->address("/clip_hd").c_str(), 0), 1);
   RVSPacket info;
-  ASSERT_EQ(readWithin(engine, info), 1);
+  ASSERT_NO_FATAL_FAILURE(openTitle(engine, "/clip_hd", info));
   ASSERT_NE(info.info()->audio(), nullptr);
   EXPECT_EQ(info.info()->audio()->codecSelector(), ServerCore::RVSInfoPackets::RVSAInfoPacket::kCodecAC3);
   std::vector<Received> all = readSequence(engine, 1, 100000);
@@ -236,10 +237,8 @@ TEST_F(ReceiverWithServer, LargeAccessUnitsArriveAsUnitsWithTheSameTimestamp) {
 
 TEST_F(ReceiverWithServer, LiveChannelReportsNegativeDurationAndStreams) {
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(server_->address("/chan").c_str(), 0), 1);
   RVSPacket info;
-  ASSERT_EQ(readWithin(engine, info), 1);
-  ASSERT_NE(info.info(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTitle(engine, "/chan", info));
   EXPECT_LT(info.info()->programme()->duration(), 0.0);
   ASSERT_NE(info.info()->audio(), nullptr);
   EXPECT_EQ(info.info()->audio()->codecSelector(), ServerCore::RVSInfoPackets::RVSAInfoPacket::kCodecMP3);
@@ -288,10 +287,8 @@ TEST_F(ReceiverWithServer, RecordedSessionParsesTheSameUnderAnySplit) {
 
 TEST_F(ReceiverWithServer, UnknownTitleEndsTheStream) {
   RVSReceiverEngine engine;
-  ASSERT_EQ(engine.open(server_->address("/../etc/passwd").c_str(), 0), 1);
   RVSPacket packet;
-  ASSERT_EQ(readWithin(engine, packet), 1);
-  ASSERT_NE(packet.info(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTitle(engine, "/../etc/passwd", packet));
   EXPECT_TRUE(packet.info()->endOfStream());
   RVSPacket after;
   EXPECT_EQ(readWithin(engine, after), -1) << "the server hangs up after the end-of-stream mark";
