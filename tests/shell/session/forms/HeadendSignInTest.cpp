@@ -12,7 +12,7 @@
 
 #include "shell/session/forms/GuideForm.h"
 #include "tests/shell/session/MemoryPasswordStore.h"
-#include "tests/shell/session/forms/FormsTestSupport.h"
+#include "tests/shell/session/forms/ShellHarness.h"
 
 using kelvotest::waitUntil;
 
@@ -68,26 +68,12 @@ class HeadendSignInTest : public ::testing::Test {
   }
 
   void startShell() {
-    QFile f(dir.filePath("zelto.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("ZeltoAuthServer.URL=" + authAddress + "\r\nZeltoPlayer.path=" + dir.filePath("movies") + "\r\n").toUtf8());
-    f.close();
-    mainPlayer::Options o;
-    o.settingsPath = dir.filePath("zelto.ini");
-    o.cookiePath = dir.filePath("cookie.Coo");
-    o.store = &store;
-    window = std::make_unique<mainPlayer>(o);
-    window->start();
+    window = kelvotest::startShell(dir, store, kelvotest::settingsFor(authAddress, dir));
     QObject::connect(&window->authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
   }
 
   void typeAndEnter(const char* provider, const char* user, const char* pass) {
-    LoginPage* page = window->loginPage();
-    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
-    QTest::keyClicks(page->distributorBox(), provider);
-    QTest::keyClicks(page->userbox(), user);
-    QTest::keyClicks(page->passbox(), pass);
-    QTest::keyClick(page->passbox(), Qt::Key_Return);
+    ASSERT_TRUE(kelvotest::typeAndEnter(*window, provider, user, pass));
   }
 
   QTemporaryDir dir;

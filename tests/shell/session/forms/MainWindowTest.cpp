@@ -10,22 +10,14 @@
 #include "shell/session/forms/popupwindow.h"
 #include "tests/shell/session/FakeAuthServer.h"
 #include "tests/shell/session/MemoryPasswordStore.h"
-#include "tests/shell/session/forms/FormsTestSupport.h"
+#include "tests/shell/session/forms/ShellHarness.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kelvotest::guiApp();
-    QFile f(dir.filePath("zelto.ini"));
-    f.open(QIODevice::WriteOnly);
-    f.write("ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=/zelto/\r\nZeltoplayer.language=kr\r\n");
-    f.close();
-    mainPlayer::Options o;
-    o.settingsPath = dir.filePath("zelto.ini");
-    o.cookiePath = dir.filePath("cookie.Coo");
-    o.store = &store;
-    window = std::make_unique<mainPlayer>(o);
-    window->start();
+    window = kelvotest::startShell(dir, store,
+                                   "ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=/zelto/\r\nZeltoplayer.language=kr\r\n");
   }
 
   QTemporaryDir dir;

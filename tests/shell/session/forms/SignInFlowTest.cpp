@@ -13,7 +13,7 @@
 #include "tests/shell/session/FakeAuthServer.h"
 #include "tests/shell/session/FakeHttpServer.h"
 #include "tests/shell/session/MemoryPasswordStore.h"
-#include "tests/shell/session/forms/FormsTestSupport.h"
+#include "tests/shell/session/forms/ShellHarness.h"
 
 using kelvotest::waitUntil;
 
@@ -24,17 +24,7 @@ class SignInFlowTest : public ::testing::Test {
 
   // Starts the shell with a "zelto.ini" that names the server and follows the splash line.
   void startShell(const QString& server) {
-    const QString settings = dir.filePath("zelto.ini");
-    QFile f(settings);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("ZeltoAuthServer.URL=" + server + "\r\nZeltoPlayer.path=" + dir.filePath("movies") + "\r\n").toUtf8());
-    f.close();
-    mainPlayer::Options o;
-    o.settingsPath = settings;
-    o.cookiePath = dir.filePath("cookie.Coo");
-    o.store = &store;
-    window = std::make_unique<mainPlayer>(o);
-    window->start();
+    window = kelvotest::startShell(dir, store, kelvotest::settingsFor(server, dir));
     QObject::connect(&window->authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
     QObject::connect(&follow, &QTimer::timeout, [this] {
       if (window && window->splash() && window->splash()->isVisible()) {
@@ -46,13 +36,7 @@ class SignInFlowTest : public ::testing::Test {
   }
 
   void typeAndEnter(const char* provider, const char* user, const char* pass) {
-    LoginPage* page = window->loginPage();
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
-    QTest::keyClicks(page->distributorBox(), provider);
-    QTest::keyClicks(page->userbox(), user);
-    QTest::keyClicks(page->passbox(), pass);
-    QTest::keyClick(page->passbox(), Qt::Key_Return);
+    ASSERT_TRUE(kelvotest::typeAndEnter(*window, provider, user, pass));
   }
 
   QTemporaryDir dir;

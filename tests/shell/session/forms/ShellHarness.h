@@ -1,0 +1,45 @@
+// Starts a main window on a "zelto.ini" of the test's own and signs in through its login page.
+#pragma once
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "shell/session/forms/mainPlayer.h"
+#include "tests/shell/session/forms/FormsTestSupport.h"
+
+namespace kelvotest {
+
+// The settings file and "cookie.Coo" live in dir; the shell is started (login page shown).
+inline std::unique_ptr<mainPlayer> startShell(const QTemporaryDir& dir, PasswordStore& store, const QByteArray& ini) {
+  QFile f(dir.filePath("zelto.ini"));
+  if (f.open(QIODevice::WriteOnly)) f.write(ini);
+  f.close();
+  mainPlayer::Options o;
+  o.settingsPath = dir.filePath("zelto.ini");
+  o.cookiePath = dir.filePath("cookie.Coo");
+  o.store = &store;
+  auto window = std::make_unique<mainPlayer>(o);
+  window->start();
+  return window;
+}
+
+// A "zelto.ini" that names the authentication server and keeps the movie cache inside dir.
+inline QByteArray settingsFor(const QString& server, const QTemporaryDir& dir) {
+  return ("ZeltoAuthServer.URL=" + server + "\r\nZeltoPlayer.path=" + dir.filePath("movies") + "\r\n").toUtf8();
+}
+
+// Types the three values as a user would and presses Enter in the password box; false when no page showed.
+inline bool typeAndEnter(mainPlayer& window, const char* provider, const char* user, const char* pass) {
+  LoginPage* page = window.loginPage();
+  if (!page || !waitUntil([&] { return page->isVisible(); })) return false;
+  QTest::keyClicks(page->distributorBox(), provider);
+  QTest::keyClicks(page->userbox(), user);
+  QTest::keyClicks(page->passbox(), pass);
+  QTest::keyClick(page->passbox(), Qt::Key_Return);
+  return true;
+}
+
+}  // namespace kelvotest
