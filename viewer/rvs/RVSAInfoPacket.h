@@ -1,4 +1,9 @@
 // Audio stream information: time base, sample rate, bits per sample, decoder configuration, codec.
+//
+// Audio units carry one coded frame each, as the source file holds it: AAC from MP4 or Matroska
+// arrives raw, with the AudioSpecificConfig as decoder configuration; AAC from MPEG-TS arrives as
+// ADTS frames, which carry their own configuration, so the configuration bytes are empty. MP3 and
+// AC-3 need no configuration.
 #pragma once
 
 #include <cstdint>

@@ -153,6 +153,7 @@ TEST_P(RvsdDecode, EveryFrameAndTheToneComeThrough) {
 
 INSTANTIATE_TEST_SUITE_P(SampleTitles, RvsdDecode,
                          ::testing::Values(Case{"clip_small", 200, 1200.0}, Case{"clip_small_ts", 200, 1500.0},
+                                           Case{"clip_small_adts", 200, 1300.0},
                                            Case{"clip_hd", 50, 1800.0}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.title); });
 
