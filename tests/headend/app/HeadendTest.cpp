@@ -159,12 +159,18 @@ TEST(HeadendFtp, DownloadsWithSizeAndResumesWithRest) {
     headend.stop();
 }
 
-TEST(HeadendRvs, StartsTheStreamingServerOnTheMediaFolder) {
-    const auto dir = test::freshDir("app_rvs");
+// The test configuration with the streaming server started on `media` inside a fresh folder.
+HeadendConfig rvsConfig(const std::string& name, const std::string& media) {
+    const auto dir = test::freshDir(name);
     auto config = test::testConfig(dir);
-    config.media = dir / "media";
+    config.media = dir / media;
     config.startRvs = true;
     config.rvsPort = 0;
+    return config;
+}
+
+TEST(HeadendRvs, StartsTheStreamingServerOnTheMediaFolder) {
+    auto config = rvsConfig("app_rvs", "media");
     config.liveStreams = {"live1=clip_small.mp4"};
     config.mediaLinks = {"looping_mp4.mp4=clip_small.mp4"};
     const std::string make = std::string(KELVO_SOURCE_DIR) + "/headend/make-sample-media " + config.media.string() +
@@ -183,11 +189,7 @@ TEST(HeadendRvs, StartsTheStreamingServerOnTheMediaFolder) {
 }
 
 TEST(HeadendRvs, MissingMediaFolderIsAClearError) {
-    const auto dir = test::freshDir("app_nomedia");
-    auto config = test::testConfig(dir);
-    config.media = dir / "nothing-here";
-    config.startRvs = true;
-    Headend headend(config, KELVO_BIN_DIR);
+    Headend headend(rvsConfig("app_nomedia", "nothing-here"), KELVO_BIN_DIR);
     std::ostringstream printed;
     try {
         headend.start(printed);

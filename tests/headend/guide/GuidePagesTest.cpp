@@ -140,6 +140,9 @@ protected:
     }
 
     std::string field(const QJsonObject& o, const char* name) { return o.value(name).toString().toStdString(); }
+    void expectFields(const QJsonObject& o, std::initializer_list<std::pair<const char*, const char*>> expected) {
+        for (const auto& [name, value] : expected) EXPECT_EQ(field(o, name), value) << name;
+    }
 
     HeadendConfig config_;
     std::shared_ptr<const SessionSigner> signer_ = std::make_shared<SessionSigner>("test secret");
@@ -160,16 +163,16 @@ TEST_F(GuidePagesTest, MouseClickOnATitleFindsItsValuesInTheFields) {
     clickItem(2);  // the pay-per-view title
     const auto f = lastClick();
     screenshot("guide-catalogue.png");
-    EXPECT_EQ(field(f, "c_mediaID"), "ppv1");
-    EXPECT_EQ(field(f, "c_mediaTitle"), "Pay One");
-    EXPECT_EQ(field(f, "c_fileExtension"), ".streaming");
-    EXPECT_EQ(field(f, "c_streamtype"), "vod");
-    EXPECT_EQ(field(f, "c_uid"), "rvs://127.0.0.1:7139/ppv_2400.ts");
-    EXPECT_EQ(field(f, "c_tokens"), "3");
-    EXPECT_EQ(field(f, "c_numHours"), "48");
-    EXPECT_EQ(field(f, "c_priceFormatted"), "$3.00");
-    EXPECT_EQ(field(f, "c_userTokenValue"), "4");
-    EXPECT_EQ(field(f, "c_adbeginning"), "1");
+    expectFields(f, {{"c_mediaID", "ppv1"},
+                      {"c_mediaTitle", "Pay One"},
+                      {"c_fileExtension", ".streaming"},
+                      {"c_streamtype", "vod"},
+                      {"c_uid", "rvs://127.0.0.1:7139/ppv_2400.ts"},
+                      {"c_tokens", "3"},
+                      {"c_numHours", "48"},
+                      {"c_priceFormatted", "$3.00"},
+                      {"c_userTokenValue", "4"},
+                      {"c_adbeginning", "1"}});
 }
 
 TEST_F(GuidePagesTest, KeyboardMovesToAnItemAndEnterClicksIt) {
@@ -194,10 +197,10 @@ TEST_F(GuidePagesTest, ChannelGridItemsAreChannels) {
     clickItem(1);
     const auto f = lastClick();
     screenshot("guide-channels.png");
-    EXPECT_EQ(field(f, "c_mediaID"), "ch2");
-    EXPECT_EQ(field(f, "c_streamtype"), "iptv");
-    EXPECT_EQ(field(f, "c_uid"), "rvs://127.0.0.1:7139/loop.mp4");
-    EXPECT_EQ(field(f, "c_fileExtension"), ".streaming");
+    expectFields(f, {{"c_mediaID", "ch2"},
+                      {"c_streamtype", "iptv"},
+                      {"c_uid", "rvs://127.0.0.1:7139/loop.mp4"},
+                      {"c_fileExtension", ".streaming"}});
 }
 
 TEST_F(GuidePagesTest, WithoutItsSessionTheUserIdShowsNoBalance) {
@@ -211,9 +214,9 @@ TEST_F(GuidePagesTest, DownloadItemsNameTheirFile) {
     load("downloads.html");
     clickItem(0);
     const auto f = lastClick();
-    EXPECT_EQ(field(f, "c_uid"), "clip");
-    EXPECT_EQ(field(f, "c_fileExtension"), ".mp4");
-    EXPECT_EQ(field(f, "c_mediaID"), "dl1");
+    expectFields(f, {{"c_uid", "clip"},
+                      {"c_fileExtension", ".mp4"},
+                      {"c_mediaID", "dl1"}});
 }
 
 }  // namespace
