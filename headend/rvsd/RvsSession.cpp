@@ -110,11 +110,9 @@ void RvsSession::handleCommand(const RVSPacketC& command) {
   if (state_ == State::Closing) {
     return;
   }
-  // Everything sent from now on answers this command; a packet not yet begun is stale.
+  // Everything queued from now on answers this command. What is already queued still goes out
+  // first (it may hold the stream information); the viewer drops its media by the old number.
   sequence_ = command.sequence();
-  if (outboxSent_ == 0) {
-    outbox_.clear();
-  }
   hasPending_ = false;
   const ServerCore::RVSValueList& values = command.values();
   const ServerCore::RVSValue* second = values.at(1);

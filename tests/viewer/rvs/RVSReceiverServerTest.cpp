@@ -2,7 +2,9 @@
 // rewind, live channels, and access units split at the 65,535-byte limit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,21 @@ TEST_F(ReceiverWithServer, StartPositionOpensAtTheKeyFrameAtOrBeforeIt) {
       EXPECT_GT(video->timestamp * timeBase, start - 1.0);
     }
   }
+}
+
+TEST_F(ReceiverWithServer, CommandRightAfterOpenStillGetsTheStreamInformation) {
+  RVSReceiverEngine engine;
+  ASSERT_EQ(engine.open(server_->address("/clip_small").c_str(), 0), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (engine.state() != RVSReceiverEngine::State::Streaming && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(engine.sendSeek(4.0), 2);
+  RVSPacket first;
+  ASSERT_EQ(readWithin(engine, first), 1);
+  ASSERT_NE(first.info(), nullptr) << "the stream information is never dropped for a newer command";
+  EXPECT_NE(first.info()->video(), nullptr);
+  EXPECT_EQ(readSequence(engine, 2, 5).size(), 5u);
 }
 
 TEST_F(ReceiverWithServer, LargeAccessUnitsArriveAsUnitsWithTheSameTimestamp) {
