@@ -26,31 +26,42 @@ bool flag(const QString& v) { return v != QLatin1String("no"); }
 }  // namespace
 
 void VTClient::CheckForUpdate(const QString& VersionServerURL, const QString& LocalVersion) {
+  QNetworkAccessManager manager;
+  QEventLoop loop;
+  bool finished = false;
+  startCheck(VersionServerURL, LocalVersion, manager, [&] {
+    finished = true;
+    loop.quit();
+  });
+  if (!finished) loop.exec();
+}
+
+void VTClient::startCheck(const QString& VersionServerURL, const QString& LocalVersion, QNetworkAccessManager& manager,
+                          std::function<void()> done) {
   checked_ = true;
   updateExists_ = false;
   localVersion_ = LocalVersion;
   requestedURL_ = VersionServerURL + u'?' + LocalVersion;
 
   const QUrl url(requestedURL_);
-  if (VersionServerURL.isEmpty() || !url.isValid() || url.scheme().isEmpty()) return;
-  QNetworkAccessManager manager;
-  QNetworkRequest request(url);
-  request.setTransferTimeout(timeoutMs_);
-  QNetworkReply* reply = manager.get(request);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  // A second guard: the transfer time-out only counts silence, this bounds the whole request.
-  QTimer::singleShot(timeoutMs_ * 2, &loop, &QEventLoop::quit);
-  loop.exec();
-  if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
-    reply->abort();
-    reply->deleteLater();
+  if (VersionServerURL.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+    done();
     return;
   }
-  // The document is a few hundred bytes; a megabyte is plenty for any sane one.
-  const QString text = QString::fromUtf8(reply->read(1 << 20));
-  reply->deleteLater();
-  evaluate(text);
+  QNetworkRequest request(url);
+  // Bounds the silence; the whole request is bounded below. Certificates are checked (Qt's default).
+  request.setTransferTimeout(timeoutMs_);
+  QNetworkReply* reply = manager.get(request);
+  auto* guard = new QTimer(reply);
+  guard->setSingleShot(true);
+  QObject::connect(guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+  guard->start(timeoutMs_ * 2);
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done = std::move(done)] {
+    reply->deleteLater();
+    // The document is a few hundred bytes; a megabyte is plenty for any sane one.
+    if (reply->error() == QNetworkReply::NoError) evaluate(QString::fromUtf8(reply->read(1 << 20)));
+    done();
+  });
 }
 
 void VTClient::evaluate(const QString& text) {

@@ -3,7 +3,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
+
+class QNetworkAccessManager;
 
 // Reading a result before the check has run (error 2853).
 class VersionTrackerError : public std::runtime_error {
@@ -25,6 +28,10 @@ class VTClient {
   // GETs VersionServerURL + "?" + LocalVersion (certificates checked) and evaluates the answer.
   // Never throws; every failure leaves UpdateExists false.
   void CheckForUpdate(const QString& VersionServerURL, const QString& LocalVersion);
+  // The same without waiting: done runs on the UI thread once the results can be read (also after a
+  // failure). The request belongs to manager; destroying the manager cancels it without calling done.
+  void startCheck(const QString& VersionServerURL, const QString& LocalVersion, QNetworkAccessManager& manager,
+                  std::function<void()> done);
   // Evaluates a document already fetched (the second half of CheckForUpdate).
   void evaluate(const QString& document);
 

@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QNetworkAccessManager>
 #include <QDateTime>
 #include <QScreen>
 
 #include "shell/session/DataPathChange.h"
 #include "shell/session/ShellVersion.h"
-#include "shell/session/VTClient.h"
 #include "shell/session/forms/LoginPage.h"
 #include "shell/session/forms/SimpleGuideForm.h"
 #include "shell/session/forms/Twips.h"
@@ -91,6 +91,7 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
 }
 
 mainPlayer::~mainPlayer() {
+  network_.reset();  // cancels a running update check before its client goes
   if (guide_) delete guide_->window();
   delete loginPage_.data();
   delete splash_.data();
@@ -170,24 +171,28 @@ void mainPlayer::finishGuideWait() {
 }
 
 void mainPlayer::runUpdateCheck(const QString& url) {
-  VTClient vt;
-  vt.CheckForUpdate(url, ShellVersion::text());
-  if (!vt.UpdateExists() || trying_to_exit) {
-    emit updateCheckDone(false);
-    return;
-  }
-  if (!versionWindow_) {
-    versionWindow_ = new versioncontrol_window();
-    connect(versionWindow_, &versioncontrol_window::okClicked, this, [this] {
-      unloadViewer();
-      ExitPlayer();
-    });
-  }
-  versionWindow_->show();
-  versionWindow_->Label1()->setText(
-      versioncontrol_window::noticeText(ShellVersion::text(), vt.LatestVersion(), vt.ProductURL()));
-  versionWindow_->raise();
-  emit updateCheckDone(true);
+  // A new client for every complete movie list; a check still running is dropped with its request.
+  network_ = std::make_unique<QNetworkAccessManager>();
+  versionClient_ = std::make_unique<VTClient>();
+  versionClient_->startCheck(url, ShellVersion::text(), *network_, [this] {
+    const VTClient& vt = *versionClient_;
+    if (!vt.UpdateExists() || trying_to_exit) {
+      emit updateCheckDone(false);
+      return;
+    }
+    if (!versionWindow_) {
+      versionWindow_ = new versioncontrol_window();
+      connect(versionWindow_, &versioncontrol_window::okClicked, this, [this] {
+        unloadViewer();
+        ExitPlayer();
+      });
+    }
+    versionWindow_->show();
+    versionWindow_->Label1()->setText(
+        versioncontrol_window::noticeText(ShellVersion::text(), vt.LatestVersion(), vt.ProductURL()));
+    versionWindow_->raise();
+    emit updateCheckDone(true);
+  });
 }
 
 void mainPlayer::loadStbEProgramGuide() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "shell/session/AuthClient.h"
 #include "shell/session/CTimeout.h"
@@ -14,6 +15,7 @@
 #include "shell/session/MouseTracker.h"
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/SessionData.h"
+#include "shell/session/VTClient.h"
 
 #include "shell/session/forms/LoginPage.h"
 #include "shell/session/forms/frmLogo.h"
@@ -21,6 +23,7 @@
 
 class GuideForm;
 class PasswordStore;
+class QNetworkAccessManager;
 
 class mainPlayer : public QWidget {
   Q_OBJECT
@@ -105,5 +108,7 @@ class mainPlayer : public QWidget {
   bool guideLoaded_ = false;
   bool guidePending_ = false;
   QString pendingUpdateURL_;
+  std::unique_ptr<QNetworkAccessManager> network_;
+  std::unique_ptr<VTClient> versionClient_;
   bool updatePending_ = false;
 };
