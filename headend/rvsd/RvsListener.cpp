@@ -14,7 +14,7 @@
 namespace kelvo::rvsd {
 
 namespace {
-constexpr int kBacklog = 64;
+constexpr int kBacklog = 64;  // viewers start at once when many subscribers tune in together
 }
 
 std::string printableAddress(const void* sockaddrStorage) {

@@ -21,7 +21,7 @@ using namespace ServerCore::RVSInfoPackets;
 
 namespace {
 
-constexpr int kReceiveBuffer = 4096;
+constexpr int kReceiveBuffer = 4096;  // commands are a few bytes each; more just waits for the next read
 
 double secondsSinceMidnight() {
   const std::time_t now = std::time(nullptr);

@@ -8,7 +8,7 @@
 namespace kelvo::rvsd {
 
 struct ServerOptions {
-  static constexpr int kDefaultPort = 7139;
+  static constexpr int kDefaultPort = 7139;  // where viewers look when an address names no port
 
   std::string root;
   int port = kDefaultPort;

@@ -10,7 +10,7 @@ namespace kelvo::rvsd {
 namespace {
 // Container formats the server can demux, in the order a name is looked up.
 const char* const kExtensions[] = {".mp4", ".m4v", ".mov", ".mkv", ".ts", ".m2ts"};
-constexpr std::size_t kMaxName = 64;
+constexpr std::size_t kMaxName = 64;  // a channel path is at most 49 characters in the viewer
 }  // namespace
 
 TitleCatalogue::TitleCatalogue(std::string root, std::map<std::string, std::string> live)

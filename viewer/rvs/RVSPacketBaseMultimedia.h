@@ -20,7 +20,7 @@ class RVSPacketBaseMultimedia : public RVSBasePacket {
   using Deleter = RVSOwnedBytes::Deleter;
   // The 16-bit length field bounds a unit's payload.
   static constexpr int kMaxPayload = 65535;
-  static constexpr int kHeaderSize = 6;
+  static constexpr int kHeaderSize = 6;  // 16-bit length and 32-bit timestamp
 
   RVSPacketBaseMultimedia() = default;
   ~RVSPacketBaseMultimedia() override;

@@ -19,8 +19,8 @@ using ServerCore::RVSPacketC;
 using ServerCore::RVSValueList;
 
 namespace {
-constexpr int kSchemeSize = 10;
-constexpr auto kConnectPoll = std::chrono::milliseconds(10);
+constexpr int kSchemeSize = 10;  // "rvs" and room for any other scheme the parser must reject
+constexpr auto kConnectPoll = std::chrono::milliseconds(10);  // how often readPacket looks at a connect
 }  // namespace
 
 RVSReceiverEngine::RVSReceiverEngine() : JSocket(kDefaultBufferSize) {}

@@ -19,7 +19,7 @@ class RVSReceiverEngine : public ZeltoNet::JSocket {
   enum class State { Idle, Connecting, Streaming };
   using StateCallback = std::function<void(State)>;
 
-  static constexpr int kDefaultPort = 7139;
+  static constexpr int kDefaultPort = 7139;  // the RVS port, for addresses that name none
   // 6,000 sleeps of 10 ms: about a minute for a connection that neither succeeds nor fails.
   static constexpr int kConnectWaitLimit = 6000;
   static constexpr int kFieldSize = 50;  // host and path, each with its terminating zero
