@@ -215,20 +215,25 @@ void mainPlayer::onMouseTick() {
     case MouseTracker::Action::None:
       return;
     case MouseTracker::Action::RestartFade:
-    case MouseTracker::Action::LeaveMediaFullScreen:  // local playback leaves full screen in its own part
       fadeouttimer_.start(MouseTracker::kShowAfterMoveMs);
+      return;
+    case MouseTracker::Action::LeaveMediaFullScreen:
+      fadeouttimer_.start(MouseTracker::kShowAfterMoveMs);
+      leaveMediaFullScreen();
       return;
     case MouseTracker::Action::ShowControls:
       fadeouttimer_.start(MouseTracker::kShowAfterMoveMs);
       exitButton_->show();
+      showPlaybackControls();
       return;
   }
 }
 
 void mainPlayer::onFadeOut() {
-  if (viewerPlaying() && guide_ && !guide_->isGuideVisible()) {
+  if (viewerPlaying() && !(guide_ && guide_->isGuideVisible())) {
     exitButton_->hide();
     fullScreenButton_->hide();
+    hidePlaybackControls();
   }
   fadeouttimer_.start(MouseTracker::kIdleFadeMs);
 }

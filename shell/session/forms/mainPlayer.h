@@ -73,6 +73,10 @@ class mainPlayer : public QWidget {
   std::function<bool()> ppvConfirmationOpen = [] { return false; };
   std::function<bool()> mediaFullScreen = [] { return false; };
   std::function<bool()> isDownloadingMedia = [] { return false; };
+  std::function<void()> leaveMediaFullScreen = [] {};
+  // The menu button and the control bar come and go with the exit button.
+  std::function<void()> showPlaybackControls = [] {};
+  std::function<void()> hidePlaybackControls = [] {};
 
  signals:
   // Every posted message of the viewer; the viewer-control handler connects here.

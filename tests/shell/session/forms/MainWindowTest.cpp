@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,4 +81,27 @@ TEST_F(MainWindowTest, ExitWaitsForAnOpenConfirmationButClosesTheConnection) {
   window->ExitPlayer();
   EXPECT_EQ(exited.size(), 1);
   EXPECT_FALSE(window->loginPage()->isVisible());
+}
+
+TEST_F(MainWindowTest, ControlsFollowTheMouseWhileAStreamPlays) {
+  int shown = 0, hidden = 0;
+  window->viewerPlaying = [] { return true; };
+  window->showPlaybackControls = [&] { ++shown; };
+  window->hidePlaybackControls = [&] { ++hidden; };
+  const QPoint start(400, 400);
+  QCursor::setPos(start);
+  kelvotest::pump(800);  // tracking starts at the first tick
+
+  QCursor::setPos(start + QPoint(3, 0));
+  kelvotest::pump(800);
+  EXPECT_EQ(shown, 0);
+
+  QCursor::setPos(start + QPoint(9, 0));
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return shown == 1; }));
+  QElapsedTimer since;
+  since.start();
+  const int hiddenBefore = hidden;
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return hidden > hiddenBefore; }, 30000));
+  EXPECT_GE(since.elapsed(), 9000);
+  EXPECT_FALSE(window->exitbutton()->isVisibleTo(window.get()));
 }
