@@ -219,7 +219,6 @@ void RvsSession::startTrick(int direction, int speed, double fromSeconds) {
   trickFrom_ = std::clamp(fromSeconds, 0.0, source_->durationSeconds());
   trickStep_ = 0;
   lastKeyTicks_ = -1;
-  trickAtStart_ = false;
   anchorWall_ = Clock::now();
   setState(State::TrickPlay);
 }
@@ -266,18 +265,15 @@ int RvsSession::produceStream() {
 }
 
 int RvsSession::produceTrick() {
-  if (trickAtStart_) {
-    return -1;  // rewound to the first key frame: wait for the viewer's next command
-  }
   const double wait = trickStep_ * kTrickStep - elapsed();
   if (wait > 0) {
     return static_cast<int>(std::ceil(wait * 1000.0));
   }
   double target = trickFrom_ + direction_ * speed_ * kTrickStep * trickStep_;
   ++trickStep_;
-  if (direction_ < 0 && target <= 0.0) {
+  const bool atStart = direction_ < 0 && target <= 0.0;
+  if (atStart) {
     target = 0.0;
-    trickAtStart_ = true;
   }
   MediaUnit key;
   const MediaSource::Read read =
@@ -287,7 +283,7 @@ int RvsSession::produceTrick() {
     setState(State::Ended);
     return -1;
   }
-  if (key.ticks != lastKeyTicks_) {
+  if (key.ticks != lastKeyTicks_ || (atStart && trickStep_ % kRepeatFirstSteps == 0)) {
     lastKeyTicks_ = key.ticks;
     queueUnit(key, key.ticks);
     lastSentSeconds_ = key.seconds;

@@ -31,6 +31,9 @@ class RvsSession {
   static constexpr double kLiveBurst = 6.0;
   // Trick play sends at most one key frame per step of wall-clock time.
   static constexpr double kTrickStep = 0.25;
+  // Rewound to the start, the first key frame is sent again this often, so the viewer keeps a
+  // picture and a live connection until it asks for something else.
+  static constexpr int kRepeatFirstSteps = 4;
 
   // Takes ownership of the connected socket `fd`.
   RvsSession(int fd, std::string peer, const TitleCatalogue& catalogue, int rateKbps);
@@ -90,7 +93,6 @@ class RvsSession {
   double trickFrom_ = 0.0;
   int trickStep_ = 0;
   std::int64_t lastKeyTicks_ = -1;
-  bool trickAtStart_ = false;
 };
 
 }  // namespace kelvo::rvsd

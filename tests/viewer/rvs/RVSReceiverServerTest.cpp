@@ -172,6 +172,10 @@ TEST_F(ReceiverWithServer, OpensSeeksFastForwardsAndRewindsWithSequenceNumbers) 
     backward.push_back(*r);
   }
   ASSERT_GE(backward.size(), 3u);
+  std::optional<Received> again = next(engine);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->sequence, 4);
+  EXPECT_EQ(again->timestamp, 0u) << "at the start the first key frame comes again, keeping the stream alive";
   for (std::size_t i = 0; i < backward.size(); ++i) {
     EXPECT_TRUE(backward[i].video && isKeyFrame(backward[i].payload)) << i;
     if (i > 0) {
