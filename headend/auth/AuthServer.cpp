@@ -26,6 +26,8 @@ int64_t nowMs() {
 void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
 constexpr int kPollMs = 200;              // granularity of time-outs and keep-alives
+constexpr int kQueuePollMs = 10;          // while replies wait for their gap
+constexpr int64_t kReplyGapMs = 100;      // the client reads each reply as one chunk: never glue two
 constexpr int64_t kQuietBeforePingMs = 1000;  // never glue a keep-alive onto another reply
 
 }  // namespace
@@ -100,7 +102,9 @@ void AuthServer::run() {
             fds.push_back({c->fd, events, 0});
             ids.push_back(id);
         }
-        if (poll(fds.data(), fds.size(), kPollMs) < 0 && errno != EINTR) break;
+        bool waiting = false;
+        for (auto& [id, c] : connections_) waiting = waiting || !c->queue.empty();
+        if (poll(fds.data(), fds.size(), waiting ? kQueuePollMs : kPollMs) < 0 && errno != EINTR) break;
         if (fds[1].revents & POLLIN) {
             char buf[64];
             while (read(wakePipe_[0], buf, sizeof buf) > 0) {}
@@ -128,10 +132,13 @@ void AuthServer::run() {
                 now - c->openedMs > options_.loginTimeoutSec * 1000LL) {
                 closeConnection(*c);  // connected and said nothing useful
                 done.push_back(id);
-            } else if (c->state == State::SignedIn && c->out.empty() &&
+                continue;
+            }
+            pump(*c);
+            if (c->state == State::SignedIn && c->out.empty() && c->queue.empty() &&
                        now - c->lastSendMs >= std::max<int64_t>(options_.pingIntervalSec * 1000LL, kQuietBeforePingMs)) {
                 send(*c, "CM_PING");
-            } else if (c->state == State::Closing && c->out.empty()) {
+            } else if (c->state == State::Closing && c->out.empty() && c->queue.empty()) {
                 closeConnection(*c);
                 done.push_back(id);
             }
@@ -153,7 +160,8 @@ void AuthServer::acceptClients() {
         auto c = std::make_unique<Connection>();
         c->id = nextId_++;
         c->fd = fd;
-        c->openedMs = c->lastSendMs = nowMs();
+        c->openedMs = nowMs();
+        c->lastSendMs = c->openedMs - kReplyGapMs;
         connections_.emplace(c->id, std::move(c));
     }
 }
@@ -168,28 +176,29 @@ void AuthServer::readFrom(Connection& c) {
         }
         if (n < 0) return;
         c.in.append(buf, static_cast<size_t>(n));
-        for (;;) {
-            if (c.state == State::Closing || c.fd < 0) return;
-            const auto lf = c.in.find('\n');
-            if (lf == std::string::npos) break;
-            std::string line = c.in.substr(0, lf);
-            c.in.erase(0, lf + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() > options_.maxLine) {
-                refuse(c, "ERR_INVALIDID");
-                return;
-            }
-            handleLine(c, line);
-        }
-        if (c.in.size() > options_.maxLine) {
-            refuse(c, "ERR_INVALIDID");
-            return;
-        }
+        processLines(c);
+        if (c.state == State::Closing || c.fd < 0) return;
     }
 }
 
+void AuthServer::processLines(Connection& c) {
+    // Lines that come while a sign-in is being checked wait for its answer.
+    while (c.state != State::Closing && c.state != State::Checking && c.fd >= 0) {
+        const auto lf = c.in.find('\n');
+        if (lf == std::string::npos) break;
+        std::string line = c.in.substr(0, lf);
+        c.in.erase(0, lf + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > options_.maxLine) {
+            refuse(c, "ERR_INVALIDID");
+            return;
+        }
+        handleLine(c, line);
+    }
+    if (c.in.size() > options_.maxLine) refuse(c, "ERR_INVALIDID");
+}
+
 void AuthServer::handleLine(Connection& c, const std::string& line) {
-    if (c.state == State::Checking) return;  // the client waits for our answer first
     if (c.state == State::SignedIn) {
         if (line == "MOVIELIST") send(c, movieList_(c.account));
         return;  // anything else from a signed-in client changes nothing
@@ -269,6 +278,7 @@ void AuthServer::applyChecks() {
             c.account = r.account;
             c.state = State::SignedIn;
             send(c, "RPL_ACCEPTED");
+            processLines(c);
             break;
         }
         }
@@ -276,8 +286,17 @@ void AuthServer::applyChecks() {
 }
 
 void AuthServer::send(Connection& c, const std::string& chunk) {
-    c.out += chunk;
-    c.lastSendMs = nowMs();
+    c.queue.push_back(chunk);
+    pump(c);
+}
+
+void AuthServer::pump(Connection& c) {
+    if (c.fd < 0 || !c.out.empty() || c.queue.empty()) return;
+    const int64_t now = nowMs();
+    if (now - c.lastSendMs < kReplyGapMs) return;
+    c.out = std::move(c.queue.front());
+    c.queue.pop_front();
+    c.lastSendMs = now;
     flush(c);
 }
 
@@ -287,6 +306,7 @@ void AuthServer::flush(Connection& c) {
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
             c.out.clear();
+            c.queue.clear();
             c.state = State::Closing;
             return;
         }
@@ -305,6 +325,7 @@ void AuthServer::closeConnection(Connection& c) {
     c.fd = -1;
     c.state = State::Closing;
     c.out.clear();
+    c.queue.clear();
     auto it = signedIn_.find(c.accountKey);
     if (!c.accountKey.empty() && it != signedIn_.end() && it->second == c.id) signedIn_.erase(it);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,7 +46,8 @@ private:
         int fd = -1;
         State state = State::AwaitingUser;
         std::string in;
-        std::string out;
+        std::string out;                // the reply being written
+        std::deque<std::string> queue;  // replies after it, each written once the one before has gone
         std::string accountKey;
         Account account;
         int64_t openedMs = 0;
@@ -60,11 +62,13 @@ private:
     void run();
     void acceptClients();
     void readFrom(Connection& c);
+    void processLines(Connection& c);
     void handleLine(Connection& c, const std::string& line);
     void startCheck(Connection& c, std::string provider, std::string user, std::string password);
     void applyChecks();
     void send(Connection& c, const std::string& chunk);
     void flush(Connection& c);
+    void pump(Connection& c);
     void refuse(Connection& c, const char* token);
     void closeConnection(Connection& c);
     void wake();

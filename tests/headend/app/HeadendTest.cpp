@@ -88,13 +88,22 @@ TEST(HeadendProgram, RefusesABadConfigurationWithItsReason) {
 class FtpClient {
 public:
     explicit FtpClient(int port) : control_(port) {}
+    // One whole reply: a multi-line reply ends with a line of its code and a blank. Replies that
+    // arrive together (a transfer's 125 and 226) are handed out one at a time.
     std::string reply() {
-        std::string text = control_.until("\r\n");
-        // A multi-line reply ends with a line that starts with the code and a blank.
-        while (text.size() >= 4 && text[3] == '-' &&
-               text.find("\r\n" + text.substr(0, 3) + " ") == std::string::npos)
-            text += control_.until("\r\n");
-        return text;
+        std::string text;
+        for (;;) {
+            size_t lf;
+            while ((lf = pending_.find("\r\n")) == std::string::npos) {
+                const auto more = control_.chunk();
+                if (!more || more->empty()) return text + pending_;
+                pending_ += *more;
+            }
+            const std::string line = pending_.substr(0, lf + 2);
+            pending_.erase(0, lf + 2);
+            text += line;
+            if (line.size() >= 4 && line[3] == ' ' && line.compare(0, 3, text, 0, 3) == 0) return text;
+        }
     }
     std::string command(const std::string& line) {
         control_.send(line + "\r\n");
@@ -111,6 +120,7 @@ public:
         return h.size() == 6 ? std::make_unique<RawClient>(h[4] * 256 + h[5]) : nullptr;
     }
     RawClient control_;
+    std::string pending_;
 };
 
 TEST(HeadendFtp, DownloadsWithSizeAndResumesWithRest) {

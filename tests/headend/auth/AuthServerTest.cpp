@@ -96,7 +96,7 @@ TEST_F(AuthServerTest, SecondSignInOfTheSameAccountEndsTheFirst) {
     // Keep-alives may reach the first connection before the notice; the notice comes last.
     std::string last;
     for (auto c = first.chunk(); c && !c->empty(); c = first.chunk()) last = *c;
-    EXPECT_EQ(last, "ERR_MULTI_LOGIN");
+    EXPECT_TRUE(last.ends_with("ERR_MULTI_LOGIN")) << last;
 
     // Another account is untouched by it.
     RawClient other(server_->port());
@@ -127,6 +127,16 @@ TEST_F(AuthServerTest, SilentAndOversizeClientsAreDroppedWhileOthersAreServed) {
     EXPECT_EQ(c.chunk(), "RPL_ACCEPTED");
 
     EXPECT_TRUE(silent.closedWithin());  // the login time-out
+}
+
+TEST_F(AuthServerTest, CommandSentBeforeTheAnswerWaitsForIt) {
+    RawClient c(server_->port());
+    c.send("USER acme alice wonder land\r\nMOVIELIST\r\n");
+    // The two replies are written a moment apart; a reader that is slow to wake may still get
+    // them in one read, so only their order is checked here.
+    const std::string all = c.until("</movieList>");
+    EXPECT_TRUE(all.starts_with("RPL_ACCEPTED<?xml")) << all;
+    EXPECT_TRUE(all.ends_with("</movieList>"));
 }
 
 TEST_F(AuthServerTest, LineSplitAcrossWritesIsJoined) {
