@@ -5,7 +5,7 @@
 #include "shell/session/forms/Twips.h"
 
 frmLogo::frmLogo(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-  setWindowTitle(QStringLiteral("Zelto Player"));
+  setWindowTitle(QStringLiteral("Signing in"));
   setFixedSize(Twips::toPixels(9600), Twips::toPixels(7170));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral(

@@ -4,71 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "shell/session/forms/GuideForm.h"
 #include "tests/shell/session/MemoryPasswordStore.h"
+#include "tests/shell/session/forms/HeadendProcess.h"
 #include "tests/shell/session/forms/ShellHarness.h"
 
 using kelvotest::waitUntil;
-
-namespace {
-
-// The demo provider on ports the system picks, without streaming or FTP, announcing version 2.0.1 as required.
-QByteArray demoConfig(const QString& media) {
-  QFile f(QStringLiteral(KELVO_SOURCE_DIR) + "/headend/demo.conf");
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(f.readAll());
-  text.replace(QRegularExpression("(?m)^auth_port = .*$"), "auth_port = 0");
-  text.replace(QRegularExpression("(?m)^http_port = .*$"), "http_port = 0");
-  text.replace(QRegularExpression("(?m)^media = .*$"), "media = " + media);
-  text.replace(QRegularExpression("(?m)^\\[rvs\\]$"), "[rvs]\nstart = no");
-  text.replace(QRegularExpression("(?m)^\\[ftp\\]$"), "[ftp]\nstart = no");
-  text.replace(QRegularExpression("(?m)^latest = .*$"), "latest = 2.0.1");
-  text.replace(QRegularExpression("(?m)^required = .*$"), "required = yes");
-  return text.toUtf8();
-}
-
-}  // namespace
 
 class HeadendSignInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kelvotest::guiApp();
-    const QString exe = QStringLiteral(KELVO_BIN_DIR) + "/kelvo-headend";
-    if (!QFile::exists(exe)) GTEST_SKIP() << "kelvo-headend is not built";
-    QDir().mkpath(dir.filePath("media"));
-    const QByteArray config = demoConfig(dir.filePath("media"));
-    ASSERT_FALSE(config.isEmpty());
-    QFile c(dir.filePath("demo.conf"));
-    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-    c.write(config);
-    c.close();
-    headend.setProcessChannelMode(QProcess::MergedChannels);
-    headend.start(exe, {"--config", dir.filePath("demo.conf"), "--database", dir.filePath("demo.db")});
-    ASSERT_TRUE(headend.waitForStarted(30000));
-    ASSERT_TRUE(waitUntil([&] {
-      output += headend.readAll();
-      return output.contains("kelvo-headend: ready") || headend.state() == QProcess::NotRunning;
-    })) << output.constData();
-    const auto m = QRegularExpression("authentication server on ([0-9.]+):(\\d+)").match(QString::fromUtf8(output));
-    ASSERT_TRUE(m.hasMatch()) << output.constData();
-    authAddress = m.captured(1) + ":" + m.captured(2);
+    if (!kelvotest::HeadendProcess::available()) GTEST_SKIP() << "kelvo-headend is not built";
+    QString error;
+    ASSERT_TRUE(headend.start(dir, &error)) << error.toStdString();
   }
-  void TearDown() override {
-    window.reset();
-    if (headend.state() != QProcess::NotRunning) {
-      headend.terminate();
-      if (!headend.waitForFinished(30000)) headend.kill();
-    }
-  }
+  void TearDown() override { window.reset(); }
 
   void startShell() {
-    window = kelvotest::startShell(dir, store, kelvotest::settingsFor(authAddress, dir));
+    window = kelvotest::startShell(dir, store, kelvotest::settingsFor(headend.authAddress, dir));
     QObject::connect(&window->authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
   }
 
@@ -77,9 +35,7 @@ class HeadendSignInTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  QProcess headend;
-  QByteArray output;
-  QString authAddress;
+  kelvotest::HeadendProcess headend;
   MemoryPasswordStore store;
   std::unique_ptr<mainPlayer> window;
   QStringList splash;

@@ -5,9 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "tests/shell/session/forms/FormsTestSupport.h"
+#include "tests/shell/session/forms/HeadendProcess.h"
 
 namespace {
 
@@ -16,6 +19,29 @@ bool windowExists(const QString& title) {
   xwininfo.start("xwininfo", {"-root", "-tree"});
   if (!xwininfo.waitForFinished(30000)) return false;
   return xwininfo.readAllStandardOutput().contains(("\"" + title + "\"").toUtf8());
+}
+
+// xdotool with arguments; its standard output, trimmed.
+QString xdotool(const QStringList& args) {
+  QProcess p;
+  p.start("xdotool", args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The id of a mapped window whose title is exactly title, or empty.
+QString visibleWindow(const QString& title) {
+  return xdotool({"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}).section('\n', 0, 0);
+}
+
+// A private configuration: zelto.ini (and cookie.Coo) below dir/config/zelto.
+QProcessEnvironment playerEnvironment(const QTemporaryDir& dir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+  env.insert("XDG_DATA_HOME", dir.filePath("data"));
+  env.remove("QT_QPA_PLATFORM");  // the program picks xcb itself
+  env.remove("DBUS_SESSION_BUS_ADDRESS");  // no secret store: nothing of the tester's keyring is touched
+  return env;
 }
 
 }  // namespace
@@ -37,12 +63,7 @@ TEST(PlayerProgram, ShowsTheLoginPageAndSurvivesBadFiles) {
   cookie.close();
 
   QProcess player;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-  env.insert("XDG_DATA_HOME", dir.filePath("data"));
-  env.remove("QT_QPA_PLATFORM");  // the program picks xcb itself
-  env.remove("DBUS_SESSION_BUS_ADDRESS");
-  player.setProcessEnvironment(env);
+  player.setProcessEnvironment(playerEnvironment(dir));
   QElapsedTimer since;
   since.start();
   player.start(QStringLiteral(KELVO_BIN_DIR) + "/kelvo-player", {});
@@ -51,6 +72,49 @@ TEST(PlayerProgram, ShowsTheLoginPageAndSurvivesBadFiles) {
   ASSERT_EQ(player.state(), QProcess::Running) << player.readAllStandardError().constData();
   std::printf("kelvo-player showed its login page %lld ms after start (machine-dependent figure)\n",
               static_cast<long long>(since.elapsed()));
+  player.terminate();
+  EXPECT_TRUE(player.waitForFinished(30000));
+}
+
+// The program as a subscriber uses it: typed credentials, the headend's guide, the update notice.
+TEST(PlayerProgram, SignsInToTheHeadendWithTypedCredentials) {
+  kelvotest::guiApp();
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool missing";
+  if (!kelvotest::HeadendProcess::available()) GTEST_SKIP() << "kelvo-headend is not built";
+  QTemporaryDir dir;
+  kelvotest::HeadendProcess headend;
+  QString error;
+  ASSERT_TRUE(headend.start(dir, &error)) << error.toStdString();
+  QDir().mkpath(dir.filePath("config/zelto"));
+  QFile ini(dir.filePath("config/zelto/zelto.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(("ZeltoAuthServer.URL=" + headend.authAddress + "\r\nZeltoPlayer.path=" + dir.filePath("movies") + "\r\n").toUtf8());
+  ini.close();
+
+  QProcess player;
+  player.setProcessEnvironment(playerEnvironment(dir));
+  player.start(QStringLiteral(KELVO_BIN_DIR) + "/kelvo-player", {});
+  ASSERT_TRUE(player.waitForStarted(30000));
+  QString login;
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return !(login = visibleWindow("_Login")).isEmpty(); }));
+  kelvotest::pump(500);
+  kelvotest::screenshot("program-login-page");
+  xdotool({"windowfocus", "--sync", login});
+  for (const QStringList& step : {QStringList{"type", "--delay", "30", "demo"}, QStringList{"key", "Tab"},
+                                  QStringList{"type", "--delay", "30", "demo"}, QStringList{"key", "Tab"},
+                                  QStringList{"type", "--delay", "30", "demo"}, QStringList{"key", "Return"}})
+    xdotool(step);
+
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return !visibleWindow("Zelto Player").isEmpty(); }, 60000))
+      << player.readAllStandardError().constData();
+  const QString geometry = xdotool({"getwindowgeometry", visibleWindow("Zelto Player")});
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_TRUE(geometry.contains(QStringLiteral("Geometry: %1x%2").arg(screen.width()).arg(screen.height()))) << geometry.toStdString();
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return !visibleWindow("Zelto Movie DownStream Manager").isEmpty(); }));
+  kelvotest::pump(2500);  // the guide page paints and the update notice comes up
+  kelvotest::screenshot("program-signed-in");
+  EXPECT_TRUE(visibleWindow("_Login").isEmpty());
   player.terminate();
   EXPECT_TRUE(player.waitForFinished(30000));
 }
