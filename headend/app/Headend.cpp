@@ -48,9 +48,11 @@ void Headend::startRvs(std::ostream& out) {
         out << "kelvo-headend: RVS server expected at rvs://" << config_.publicHost << ":" << rvsPort_ << "/\n";
         return;
     }
-    if (!std::filesystem::is_directory(config_.media))
-        throw std::runtime_error("no media folder " + config_.media.string() +
-                                 "; make one with headend/make-sample-media DIR and pass --media DIR");
+    if (!std::filesystem::is_directory(config_.media)) {
+        out << "kelvo-headend: warning: no media folder " << config_.media.string()
+            << " (make one with headend/make-sample-media DIR, then pass --media DIR); streams will not play\n";
+        return;
+    }
     for (const auto& link : config_.mediaLinks) {
         const auto eq = link.find('=');
         const auto at = config_.media / link.substr(0, eq);
@@ -80,7 +82,11 @@ void Headend::startRvs(std::ostream& out) {
 
 void Headend::startFtp(std::ostream& out) {
     if (!config_.startFtp) return;
-    std::filesystem::create_directories(config_.downloads);
+    if (!std::filesystem::is_directory(config_.downloads)) {
+        out << "kelvo-headend: warning: no download folder " << config_.downloads.string()
+            << "; the FTP server is not started\n";
+        return;
+    }
     ftp_.start({kPython, "-m", "pyftpdlib", "-i", config_.bind, "-p", std::to_string(config_.ftpPort), "-d",
                 config_.downloads.string(), "-u", config_.ftpUser, "-P", config_.ftpPassword},
                "ftp");

@@ -198,15 +198,19 @@ TEST(HeadendRvs, StartsTheStreamingServerOnTheMediaFolder) {
     headend.stop();
 }
 
-TEST(HeadendRvs, MissingMediaFolderIsAClearError) {
-    Headend headend(rvsConfig("app_nomedia", "nothing-here"), KELVO_BIN_DIR);
+TEST(HeadendRvs, WithoutMediaEverythingButStreamingStillRuns) {
+    auto config = rvsConfig("app_nomedia", "nothing-here");
+    config.startFtp = true;
+    Headend headend(config, KELVO_BIN_DIR);
     std::ostringstream printed;
-    try {
-        headend.start(printed);
-        ADD_FAILURE() << "started without media";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("make-sample-media"), std::string::npos) << e.what();
-    }
+    headend.start(printed);
+    EXPECT_NE(printed.str().find("warning: no media folder"), std::string::npos) << printed.str();
+    EXPECT_NE(printed.str().find("make-sample-media"), std::string::npos);
+    EXPECT_EQ(headend.ftpPort(), 0);
+    RawClient c(headend.authPort());
+    c.send("USER acme bob builder\r\n");
+    EXPECT_EQ(c.chunk(), "RPL_ACCEPTED");
+    headend.stop();
 }
 
 }  // namespace
