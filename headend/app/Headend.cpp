@@ -136,6 +136,13 @@ void Headend::start(std::ostream& out) {
     });
     auth_->start();
     out << "kelvo-headend: authentication server on " << config_.bind << ":" << auth_->port() << "\n";
+    // What the player's zelto.ini needs to reach this headend (the FTP password is in the config).
+    out << "kelvo-headend: client settings: ZeltoAuthServer.URL=" << host;
+    if (auth_->port() != 8080) out << ":" << auth_->port();
+    if (ftpPort_ > 0)
+        out << " ZeltoPlayer.deliveryServer=" << host << " ZeltoPlayer.deliveryPort=" << ftpPort_
+            << " ZeltoPlayer.deliveryAccount=" << config_.ftpUser;
+    out << "\n";
     out << "kelvo-headend: ready" << std::endl;
 }
 
