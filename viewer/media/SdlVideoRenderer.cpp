@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -15,6 +17,18 @@ namespace {
 // X errors about the shell's window (it may close first) must not end the viewer, which Xlib's
 // default handler would do.
 std::atomic<int> xErrors{0};
+// Fast bilinear: smoother than SDL's nearest-pixel stretch and, done within the conversion, the
+// cheapest of the scalers measured here (point sampling and full bilinear cost more).
+constexpr int kScaleFlags = SWS_FAST_BILINEAR;
+
+bool offersYuv(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0) return false;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+    if (info.texture_formats[i] == SDL_PIXELFORMAT_IYUV || info.texture_formats[i] == SDL_PIXELFORMAT_YV12) return true;
+  return false;
+}
+
 int countXError(Display*, XErrorEvent*) {
   ++xErrors;
   return 0;
@@ -100,18 +114,21 @@ bool SdlVideoRenderer::ensureOutput() {
   }
   const int sw = surfaceWidth_ > 0 ? surfaceWidth_ : 2000;
   const int sh = surfaceHeight_ > 0 ? surfaceHeight_ : 1100;
-  if (mode_ != kRgb) {
+  if (mode_ == kUndecided) mode_ = offersYuv(renderer_) ? kYuv : kRgb;
+  if (mode_ == kYuv) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, sw, sh);
-    if (texture_) mode_ = kYuv;
+    if (!texture_) mode_ = kRgb;
   }
   if (!texture_) {
-    mode_ = kRgb;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    // Holds the picture already scaled to its place in the window, so room for the whole window.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 std::max(sw, w), std::max(sh, h));
   }
   if (!texture_) {
     dropOutput();
     return false;
   }
+  scaledW_ = scaledH_ = 0;
   outW_ = w;
   outH_ = h;
   return true;
@@ -124,25 +141,39 @@ int SdlVideoRenderer::upload(const MyFrame& f) {
   const int sh = surfaceHeight_ > 0 ? surfaceHeight_ : 1100;
   // A picture larger than the frame surface is skipped rather than written past it.
   if (f.width <= 0 || f.height <= 0 || f.width > sw || f.height > sh) return -1;
+  if (mode_ == kRgb) {
+    // Converted in `present`, straight to the size it is shown at: one pass instead of a
+    // conversion at full size and a stretch afterwards.
+    pending_ = &f;
+    return 0;
+  }
   const SDL_Rect r{0, 0, f.width, f.height};
-  if (mode_ == kYuv) {
+  {
     return SDL_UpdateYUVTexture(texture_, &r, f.planes[0], f.linesize[0], f.planes[1], f.linesize[1], f.planes[2],
                                 f.linesize[2]) == 0
                ? 0
                : -1;
   }
+}
+
+bool SdlVideoRenderer::scaleInto(const MyFrame& f, int tw, int th) {
+  if (tw <= 0 || th <= 0) return false;
+  const SDL_Rect r{0, 0, tw, th};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return -1;
-  sws_ = sws_getCachedContext(sws_, f.width, f.height, AV_PIX_FMT_YUV420P, f.width, f.height, AV_PIX_FMT_BGRA,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return false;
+  sws_ = sws_getCachedContext(sws_, f.width, f.height, AV_PIX_FMT_YUV420P, tw, th, AV_PIX_FMT_BGRA, kScaleFlags,
+                              nullptr, nullptr, nullptr);
   if (sws_) {
     uint8_t* dst[4] = {static_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
     int dstStride[4] = {pitch, 0, 0, 0};
     sws_scale(sws_, f.planes, f.linesize, 0, f.height, dst, dstStride);
   }
   SDL_UnlockTexture(texture_);
-  return sws_ ? 0 : -1;
+  if (!sws_) return false;
+  scaledW_ = tw;
+  scaledH_ = th;
+  return true;
 }
 
 void SdlVideoRenderer::present(int width, int height, float aspect, bool showPicture, const std::string* osdText) {
@@ -159,10 +190,13 @@ void SdlVideoRenderer::present(int width, int height, float aspect, bool showPic
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  const MyFrame* fresh = pending_;
+  pending_ = nullptr;  // the frame is only ours until this picture is shown
+  if (mode_ == kRgb && fresh && showPicture) scaleInto(*fresh, target.width(), target.height());
   if (showPicture && width > 0 && height > 0) {
-    const SDL_Rect src{0, 0, width, height};
+    const SDL_Rect src = mode_ == kRgb ? SDL_Rect{0, 0, scaledW_, scaledH_} : SDL_Rect{0, 0, width, height};
     const SDL_Rect dst{target.left, target.top, target.width(), target.height()};
-    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+    if (src.w > 0 && src.h > 0) SDL_RenderCopy(renderer_, texture_, &src, &dst);
   }
   if (osdText) osd_.draw(renderer_, target, *osdText);
   SDL_RenderPresent(renderer_);

@@ -1,6 +1,7 @@
 // Draws pictures into a window of another process (an X11 window id) through SDL's software
-// renderer: the picture goes into a streaming texture (YUV when the renderer takes it, mode 0,
-// else converted to 32-bit RGB, mode 1) and is stretched, letterboxed, into the window.
+// renderer: the picture goes into a streaming texture, as YUV planes when the renderer takes them
+// natively (mode 0, stretched by the renderer), else converted to 32-bit RGB and scaled to its
+// letterboxed place in one pass (mode 1; the software renderer's case).
 #pragma once
 
 #include <SDL.h>
@@ -36,8 +37,8 @@ class SdlVideoRenderer : public VideoSink {
   int upload(const MyFrame& frame) override;
   void present(int width, int height, float aspect, bool showPicture, const std::string* osdText) override;
 
-  // Forces mode 1 before the first picture (to compare the two paths).
-  void preferRgb() { mode_ = kRgb; }
+  // Chooses the path before the first picture instead of asking the renderer (to compare them).
+  void forceMode(Mode mode) { mode_ = mode; }
   int mode() const { return mode_; }
   Rect lastTarget() const;
   int presents() const { return presents_; }
@@ -46,6 +47,7 @@ class SdlVideoRenderer : public VideoSink {
   bool ensureOutput();
   void dropOutput();
   bool windowSize(int& w, int& h);
+  bool scaleInto(const MyFrame& frame, int width, int height);
 
   std::uint64_t window_ = 0;
   _XDisplay* display_ = nullptr;
@@ -60,6 +62,9 @@ class SdlVideoRenderer : public VideoSink {
   int outH_ = 0;
   bool checkedSinceUpload_ = false;
   SwsContext* sws_ = nullptr;
+  const MyFrame* pending_ = nullptr;  // mode 1: uploaded, converted when presented
+  int scaledW_ = 0;
+  int scaledH_ = 0;
   SdlOsdText osd_;
   mutable std::mutex targetLock_;
   Rect target_;

@@ -23,6 +23,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #undef None
 #undef Bool
 
@@ -112,6 +113,9 @@ class PictureArea {
     a.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
     win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWBackPixel, &a);
+    // Kept in a pixmap of its own, so its pixels read back right even when other tests' windows
+    // cover it on the shared display.
+    XCompositeRedirectWindow(dpy_, win_, CompositeRedirectAutomatic);
     XMapWindow(dpy_, win_);
     XSync(dpy_, False);
   }

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #undef None
 #undef Bool
 
@@ -24,6 +25,9 @@ class ForeignWindow {
     dpy = XOpenDisplay(nullptr);
     if (!dpy) return;
     win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, w, h, 0, 0, WhitePixel(dpy, DefaultScreen(dpy)));
+    // Kept in a pixmap of its own, so its pixels read back right even when other tests' windows
+    // cover it on the shared display.
+    XCompositeRedirectWindow(dpy, win, CompositeRedirectAutomatic);
     XMapWindow(dpy, win);
     XSync(dpy, False);
   }
@@ -87,7 +91,7 @@ TEST_P(RendererModes, LetterboxesThePictureAndFollowsTheWindowSize) {
   ForeignWindow window(640, 480);
   ASSERT_TRUE(window.dpy) << "needs an X display (run under xvfb-run)";
   SdlVideoRenderer r;
-  if (GetParam()) r.preferRgb();
+  r.forceMode(GetParam() ? SdlVideoRenderer::kRgb : SdlVideoRenderer::kYuv);
   ASSERT_TRUE(r.attach(window.win));
   ASSERT_TRUE(r.createFrameSurface(2000, 1100));
   const MyFrame f = greyFrame(320, 180);  // 16:9
@@ -112,7 +116,7 @@ TEST_P(RendererModes, DrawsGreenTextNearTheTopLeftOfThePictureOnlyWhenAsked) {
   ForeignWindow window(960, 540);
   ASSERT_TRUE(window.dpy);
   SdlVideoRenderer r;
-  if (GetParam()) r.preferRgb();
+  r.forceMode(GetParam() ? SdlVideoRenderer::kRgb : SdlVideoRenderer::kYuv);
   ASSERT_TRUE(r.attach(window.win));
   r.createFrameSurface(2000, 1100);
   const MyFrame f = greyFrame(320, 180);
@@ -146,4 +150,12 @@ TEST(SdlVideoRendererAttach, SkipsPicturesLargerThanTheFrameSurface) {
   r.createFrameSurface(200, 100);
   EXPECT_EQ(r.upload(greyFrame(320, 180)), -1);
   EXPECT_EQ(r.upload(greyFrame(200, 100)), 0);
+}
+
+TEST(SdlVideoRendererAttach, SoftwareRendererWithoutNativeYuvTakesTheRgbPath) {
+  ForeignWindow window(320, 240);
+  ASSERT_TRUE(window.dpy);
+  SdlVideoRenderer r;
+  ASSERT_TRUE(r.attach(window.win));
+  EXPECT_EQ(r.mode(), SdlVideoRenderer::kRgb);
 }
