@@ -29,9 +29,11 @@ QString xdotool(const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The id of a mapped window whose title is exactly title, or empty.
-QString visibleWindow(const QString& title) {
-  return xdotool({"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}).section('\n', 0, 0);
+// The id of a mapped window of process pid whose title is exactly title, or empty.
+QString visibleWindow(qint64 pid, const QString& title) {
+  return xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                  "^" + QRegularExpression::escape(title) + "$"})
+      .section('\n', 0, 0);
 }
 
 // A private configuration: zelto.ini (and cookie.Coo) below dir/config/zelto.
@@ -97,7 +99,7 @@ TEST(PlayerProgram, SignsInToTheHeadendWithTypedCredentials) {
   player.start(QStringLiteral(KELVO_BIN_DIR) + "/kelvo-player", {});
   ASSERT_TRUE(player.waitForStarted(30000));
   QString login;
-  ASSERT_TRUE(kelvotest::waitUntil([&] { return !(login = visibleWindow("_Login")).isEmpty(); }));
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return !(login = visibleWindow(player.processId(), "_Login")).isEmpty(); }));
   kelvotest::pump(500);
   kelvotest::screenshot("program-login-page");
   xdotool({"windowfocus", "--sync", login});
@@ -106,15 +108,15 @@ TEST(PlayerProgram, SignsInToTheHeadendWithTypedCredentials) {
                                   QStringList{"type", "--delay", "30", "demo"}, QStringList{"key", "Return"}})
     xdotool(step);
 
-  ASSERT_TRUE(kelvotest::waitUntil([&] { return !visibleWindow("Zelto Player").isEmpty(); }, 60000))
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return !visibleWindow(player.processId(), "Zelto Player").isEmpty(); }, 60000))
       << player.readAllStandardError().constData();
-  const QString geometry = xdotool({"getwindowgeometry", visibleWindow("Zelto Player")});
+  const QString geometry = xdotool({"getwindowgeometry", visibleWindow(player.processId(), "Zelto Player")});
   const QSize screen = QGuiApplication::primaryScreen()->size();
   EXPECT_TRUE(geometry.contains(QStringLiteral("Geometry: %1x%2").arg(screen.width()).arg(screen.height()))) << geometry.toStdString();
-  ASSERT_TRUE(kelvotest::waitUntil([&] { return !visibleWindow("Zelto Movie DownStream Manager").isEmpty(); }));
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return !visibleWindow(player.processId(), "Zelto Movie DownStream Manager").isEmpty(); }));
   kelvotest::pump(2500);  // the guide page paints and the update notice comes up
   kelvotest::screenshot("program-signed-in");
-  EXPECT_TRUE(visibleWindow("_Login").isEmpty());
+  EXPECT_TRUE(visibleWindow(player.processId(), "_Login").isEmpty());
   player.terminate();
   EXPECT_TRUE(player.waitForFinished(30000));
 }
