@@ -62,6 +62,7 @@ void AuthClient::authUser(const QString& distributor, const QString& user, const
 
   // Left-overs of an earlier, interrupted attempt must not answer this attempt's lookups.
   buffer_.clear();
+  decoder_ = QStringDecoder(QStringDecoder::Utf8);
   dropSocket();
   loginStatusDelay_.StopTimer();
   auto* socket = new QTcpSocket(this);
@@ -95,7 +96,7 @@ void AuthClient::onReadyRead() {
   QString chunk;
   if (available > 0) {
     const QByteArray bytes = authConnection_->readAll();
-    chunk = bytes.isEmpty() ? QStringLiteral("ERROR_GETTING_DATA") : QString::fromUtf8(bytes);
+    chunk = bytes.isEmpty() ? QStringLiteral("ERROR_GETTING_DATA") : decoder_.decode(bytes);
   }
   handleChunk(chunk);
 }

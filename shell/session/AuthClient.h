@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTcpSocket>
 
 #include "shell/session/CTimeout.h"
@@ -67,6 +68,8 @@ class AuthClient : public QObject {
   PlayerProperties& props_;
   SessionData& buffer_;
   QPointer<QTcpSocket> authConnection_;
+  // Keeps a character whose bytes are split over two chunks whole.
+  QStringDecoder decoder_{QStringDecoder::Utf8};
   CTimeout authConnectionTimer_{kConnectionTimeoutSeconds};
   CTimeout loginStatusDelay_{kRetryDelaySeconds};
   State state_ = State::Idle;

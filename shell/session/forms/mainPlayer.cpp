@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "shell/session/DataPathChange.h"
+#include "shell/session/PasswordStore.h"
 #include "shell/session/ShellVersion.h"
 #include "shell/session/forms/LoginPage.h"
 #include "shell/session/forms/SimpleGuideForm.h"
@@ -108,7 +109,8 @@ void mainPlayer::start() {
 
   splash_ = new frmLogo();
   if (!guideLoaded_) {
-    loginPage_ = new LoginPage(playerProp, options_.cookiePath, *options_.store);
+    static NullPasswordStore noStore;
+    loginPage_ = new LoginPage(playerProp, options_.cookiePath, options_.store ? *options_.store : noStore);
     connect(loginPage_, &LoginPage::submitted, this, [this](const QString& d, const QString& u, const QString& p) {
       if (splash_) {
         splash_->show();

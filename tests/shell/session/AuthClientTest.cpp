@@ -83,6 +83,16 @@ TEST_F(AuthClientTest, AcceptsAMovieListInChunks) {
   EXPECT_EQ(returns, 0);
 }
 
+TEST_F(AuthClientTest, CharacterSplitOverTwoChunksStaysWhole) {
+  watch();
+  const QByteArray list = validMovieList("0", " title=\"Caf\xc3\xa9\"");
+  const qsizetype split = list.indexOf("\xc3") + 1;
+  FakeAuthServer server("RPL_ACCEPTED", {list.left(split), list.mid(split)});
+  start(server);
+  ASSERT_TRUE(waitUntil([&] { return accepted == 1; }));
+  EXPECT_EQ(buffer.getXMLAttributes("title"), QString::fromUtf8("Caf\xc3\xa9"));
+}
+
 TEST_F(AuthClientTest, RefusalsShowTheirTextAndReturnAfterTwoSeconds) {
   struct Case {
     const char* reply;
