@@ -30,6 +30,7 @@ class SignInFlowTest : public ::testing::Test {
       if (window && window->splash() && window->splash()->isVisible()) {
         const QString t = window->splash()->statusText();
         if (splash.isEmpty() || splash.last() != t) splash << t;
+        if (t == "Loading..  " && !splashShot) splashShot = !kelvotest::screenshot("splash-loading", window->splash()).isEmpty();
       }
     });
     follow.start(10);
@@ -44,6 +45,7 @@ class SignInFlowTest : public ::testing::Test {
   std::unique_ptr<mainPlayer> window;
   QStringList splash;
   QTimer follow;
+  bool splashShot = false;
 };
 
 TEST_F(SignInFlowTest, SignsInShowsTheGuideAndTheUpdateNotice) {
