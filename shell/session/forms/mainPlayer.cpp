@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QNetworkAccessManager>
 #include <QDateTime>
+#include <QNetworkAccessManager>
 #include <QScreen>
 
 #include "shell/session/DataPathChange.h"
