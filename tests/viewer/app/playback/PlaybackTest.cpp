@@ -184,6 +184,9 @@ class Playback : public ::testing::Test {
         "-f lavfi -i color=c=gray:size=320x180:rate=25 -f lavfi -i sine=frequency=700:sample_rate=48000 -t 60 "
         "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest");
     fs::copy_file(longTitle, kOut / "titles" / "long_small.mp4", fs::copy_options::skip_existing);
+    const std::string silentTitle = MediaFixture::makeTitle(
+        "silent_small.mp4", "-f lavfi -i testsrc=size=320x180:rate=25 -t 6 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p");
+    fs::copy_file(silentTitle, kOut / "titles" / "silent_small.mp4", fs::copy_options::skip_existing);
   }
 
   void SetUp() override {
@@ -192,22 +195,24 @@ class Playback : public ::testing::Test {
     ASSERT_TRUE(shell);
   }
 
-  std::unique_ptr<Child> startServer() {
+  std::unique_ptr<Child> startServer(const std::vector<std::string>& extra = {}) {
     const fs::path titles = kOut / "titles";
-    auto server = std::make_unique<Child>(std::vector<std::string>{
-        std::string(KELVO_BIN_DIR) + "/kelvo-rvsd", "--root", titles.string(), "--port", "0", "--live",
-        "live_small=" + (titles / "long_small.mp4").string()});
+    std::vector<std::string> args{std::string(KELVO_BIN_DIR) + "/kelvo-rvsd", "--root", titles.string(), "--port", "0",
+                                  "--live", "live_small=" + (titles / "long_small.mp4").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto server = std::make_unique<Child>(args);
     const std::string line = server->awaitLine("listening on");
     const auto colon = line.rfind(':');
     port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
     return server;
   }
 
-  std::unique_ptr<Child> startViewer(const std::string& path, const std::string& soundFile) {
+  std::unique_ptr<Child> startViewer(const std::string& path, const std::string& soundFile,
+                                     const std::string& soundDriver = "disk") {
     return std::make_unique<Child>(
         std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
                                  std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + path},
-        std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile});
+        std::vector<std::string>{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile});
   }
 
   // Reads notifications until `stop` says so (or the deadline); every one is kept in `seen`.
@@ -227,6 +232,12 @@ class Playback : public ::testing::Test {
     const auto end = Clock::now() + span;
     while (Clock::now() < end)
       if (auto m = shell->read(20)) seen.push_back(*m);
+  }
+  // The notifications so far, for failure messages: "1124:7 1434:1 1324:60 ...".
+  std::string described() const {
+    std::string s;
+    for (const auto& m : seen) s += std::to_string(m.message) + ":" + std::to_string(m.wParam) + " ";
+    return s;
   }
   std::vector<std::int64_t> positions() const {
     std::vector<std::int64_t> p;
@@ -291,6 +302,35 @@ TEST_F(Playback, OnDemandTitlePlaysLetterboxedWithItsToneAndFinishesInOrder) {
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   EXPECT_GT(samples.size(), std::size_t(48000) * 2 * 6);
   EXPECT_NEAR(MediaFixture::toneFrequency(samples, 48000), 1200.0, 12.0);
+}
+
+// Without sound the pictures run on a clock of their own and the title still finishes.
+TEST_F(Playback, WithoutSoundThePicturesPlayAndTheTitleFinishes) {
+  struct Case {
+    const char* what;
+    const char* path;
+    const char* driver;
+    std::int64_t duration;
+  } cases[] = {
+      {"sound device that cannot be opened", "/clip_small", "no-such-driver", 8},
+      {"title without sound", "/silent_small", "disk", 6},
+  };
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    auto viewer = startViewer(c.path, (kOut / "no-sound.raw").string(), c.driver);
+    ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 2; }));
+    EXPECT_LT(darkShare(area.capture(), 640, 62, 418), 0.5) << "a picture is on screen";
+    ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+    EXPECT_TRUE(viewer->waitExit());
+    EXPECT_GE(indexOf(winmsg::WM_VIEWER_FINISHED), 0);
+    EXPECT_EQ(seen[indexOf(winmsg::WM_VIEWER_DURATION)].wParam, c.duration);
+    const auto pos = positions();
+    EXPECT_GE(pos.size(), std::size_t(c.duration - 3));
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
+  }
 }
 
 TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
@@ -362,6 +402,27 @@ TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
   EXPECT_EQ(greenIn(shot, 640, 0, 0, 640, 480), 0);
   EXPECT_TRUE(positions().empty());
   EXPECT_EQ(indexOf(winmsg::WM_VIEWER_FINISHED), -1);
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
+  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+}
+
+// A connection that stalls for longer than the server's lead: the start-up prebuffer says nothing;
+// the rebuffer that follows the stall reports "low" when it starts and "enough" when complete.
+TEST_F(Playback, AStallReportsLowBandwidthThenEnough) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/long_small", (kOut / "stall-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 2; }));
+  // The server sends up to 8 s ahead; 11 s of silence empties the viewer's queues.
+  ASSERT_EQ(::kill(server->pid(), SIGSTOP), 0);
+  readFor(std::chrono::seconds(11));
+  ASSERT_EQ(::kill(server->pid(), SIGCONT), 0);
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_BANDWIDTH) && m.wParam == 0; }))
+      << described();
+  const int low = indexOf(winmsg::WM_VIEWER_BANDWIDTH, 1), enough = indexOf(winmsg::WM_VIEWER_BANDWIDTH, 0);
+  EXPECT_GE(low, 0);
+  EXPECT_LT(low, enough);
+  EXPECT_LT(indexOf(winmsg::WM_VIEWER_POSITION), low) << "the start-up prebuffer reports nothing";
   ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
   EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
 }
