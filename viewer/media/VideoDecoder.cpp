@@ -69,9 +69,12 @@ int VideoDecoder::decode(const std::uint8_t* data, int size, std::int64_t time, 
 int VideoDecoder::decodeGuarded(const std::uint8_t* data, int size, std::int64_t time, const PictureHandler& onPicture,
                                 bool alone) {
   if (!ctx_) return -1;
+  // An empty packet would tell the decoder that the stream has ended; an empty unit has nothing to
+  // decode.
+  if (size <= 0) return 0;
   av_packet_unref(packet_);
-  if (size > 0 && av_new_packet(packet_, size) < 0) return -1;
-  if (size > 0) std::memcpy(packet_->data, data, size);
+  if (av_new_packet(packet_, size) < 0) return -1;
+  std::memcpy(packet_->data, data, size);
   // The unit's timestamp travels with its picture as the packet's pts.
   packet_->pts = time;
   packet_->dts = AV_NOPTS_VALUE;
@@ -99,7 +102,9 @@ int VideoDecoder::receive(const PictureHandler& onPicture) {
       p.view.height = frame_->height;
       p.view.sarNum = frame_->sample_aspect_ratio.num;
       p.view.sarDen = frame_->sample_aspect_ratio.den;
-      p.time = frame_->pts;
+      p.time = frame_->pts != AV_NOPTS_VALUE ? frame_->pts
+               : frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp
+                                                                  : 0;
       p.intra = frame_->pict_type == AV_PICTURE_TYPE_I;
       onPicture(p);
       ++pictures;

@@ -25,9 +25,15 @@ TEST(VideoDecoder, DecodesReorderedPicturesInDisplayOrderWithTheirTimes) {
     times.push_back(p.time);
     intra += p.intra;
   };
+  bool first = true;
   for (const auto& u : title.units) {
     if (u.video) {
       EXPECT_GE(d.decode(u.data.data(), int(u.data.size()), u.timestamp, onPicture), 0);
+      // An empty unit decodes to nothing and does not end the decoder's stream.
+      if (first) {
+        EXPECT_EQ(d.decode(nullptr, 0, u.timestamp, onPicture), 0);
+      }
+      first = false;
     }
   }
   // The last pictures stay in the decoder's reorder buffer; no end-of-stream drain is asked for.
