@@ -170,6 +170,15 @@ int greenIn(const std::vector<std::uint32_t>& px, int w, int x0, int y0, int x1,
   return n;
 }
 
+// Copies a title into the server's folder under a temporary name first: test processes running at
+// the same time must never see half a file.
+void publish(const fs::path& from, const fs::path& to) {
+  if (fs::exists(to)) return;
+  const fs::path part = to.string() + ".part" + std::to_string(::getpid());
+  fs::copy_file(from, part, fs::copy_options::overwrite_existing);
+  fs::rename(part, to);
+}
+
 class Playback : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -183,10 +192,10 @@ class Playback : public ::testing::Test {
         "long_small.mp4",
         "-f lavfi -i color=c=gray:size=320x180:rate=25 -f lavfi -i sine=frequency=700:sample_rate=48000 -t 60 "
         "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest");
-    fs::copy_file(longTitle, kOut / "titles" / "long_small.mp4", fs::copy_options::skip_existing);
+    publish(longTitle, kOut / "titles" / "long_small.mp4");
     const std::string silentTitle = MediaFixture::makeTitle(
         "silent_small.mp4", "-f lavfi -i testsrc=size=320x180:rate=25 -t 6 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p");
-    fs::copy_file(silentTitle, kOut / "titles" / "silent_small.mp4", fs::copy_options::skip_existing);
+    publish(silentTitle, kOut / "titles" / "silent_small.mp4");
   }
 
   void SetUp() override {
