@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "viewer/media/LogFile.h"
+#include "viewer/media/OpenDecoder.h"
 
 namespace VidarinCore {
 
@@ -26,36 +27,14 @@ bool AudioDecoder::open(const AudioStreamInfo& info) {
   const AVCodecID id = info.codec == AudioCodec::Mp3   ? AV_CODEC_ID_MP3
                        : info.codec == AudioCodec::Ac3 ? AV_CODEC_ID_AC3
                                                        : AV_CODEC_ID_AAC;
-  const AVCodec* codec = avcodec_find_decoder(id);
-  if (!codec) return false;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  if (!c) return false;
-  av_channel_layout_default(&c->ch_layout, 2);
-  c->sample_rate = info.sampleRate;
-  c->bits_per_coded_sample = info.bitsPerSample;
-  if (!info.config.empty()) {
-    c->extradata = static_cast<uint8_t*>(av_mallocz(info.config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!c->extradata) {
-      avcodec_free_context(&c);
-      return false;
-    }
-    std::memcpy(c->extradata, info.config.data(), info.config.size());
-    c->extradata_size = static_cast<int>(info.config.size());
-  }
-  if (avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
-    return false;
-  }
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  if (!frame_ || !packet_) {
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&c);
-    return false;
-  }
-  ctx_ = c;
-  return true;
+  return openDecoder(
+      id, info.config,
+      [&](AVCodecContext& c) {
+        av_channel_layout_default(&c.ch_layout, 2);
+        c.sample_rate = info.sampleRate;
+        c.bits_per_coded_sample = info.bitsPerSample;
+      },
+      ctx_, frame_, packet_);
 }
 
 int AudioDecoder::decode(const std::uint8_t* data, int size, const SoundHandler& onSound) {

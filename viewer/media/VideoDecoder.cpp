@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "viewer/media/LogFile.h"
+#include "viewer/media/OpenDecoder.h"
 
 namespace VidarinCore {
 
@@ -20,39 +21,17 @@ VideoDecoder::~VideoDecoder() {
 }
 
 bool VideoDecoder::open(const VideoStreamInfo& info) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  if (!codec) return false;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  if (!c) return false;
-  c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->has_b_frames = info.bFrameDelay;
-  if (info.decoderTimeBaseNum > 0 && info.decoderTimeBaseDen > 0)
-    c->time_base = AVRational{info.decoderTimeBaseNum, info.decoderTimeBaseDen};
-  c->bits_per_coded_sample = info.bitsPerSample;
-  c->sample_aspect_ratio = AVRational{0, 1};
-  if (!info.config.empty()) {
-    c->extradata = static_cast<uint8_t*>(av_mallocz(info.config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!c->extradata) {
-      avcodec_free_context(&c);
-      return false;
-    }
-    std::memcpy(c->extradata, info.config.data(), info.config.size());
-    c->extradata_size = static_cast<int>(info.config.size());
-  }
-  if (avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
-    return false;
-  }
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  if (!frame_ || !packet_) {
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&c);
-    return false;
-  }
-  ctx_ = c;
-  return true;
+  return openDecoder(
+      AV_CODEC_ID_H264, info.config,
+      [&](AVCodecContext& c) {
+        c.pix_fmt = AV_PIX_FMT_YUV420P;
+        c.has_b_frames = info.bFrameDelay;
+        if (info.decoderTimeBaseNum > 0 && info.decoderTimeBaseDen > 0)
+          c.time_base = AVRational{info.decoderTimeBaseNum, info.decoderTimeBaseDen};
+        c.bits_per_coded_sample = info.bitsPerSample;
+        c.sample_aspect_ratio = AVRational{0, 1};  // the decoder fills in the stream's own
+      },
+      ctx_, frame_, packet_);
 }
 
 int VideoDecoder::decode(const std::uint8_t* data, int size, std::int64_t time, const PictureHandler& onPicture,

@@ -71,27 +71,26 @@ std::vector<int> fill(BufferGauge& g, BandwidthMonitor& m, double& stamp) {
 }  // namespace
 
 TEST(BandwidthMonitor, StartUpIsSilentAndEachRebufferReportsLowThenEnough) {
-  BufferGauge g;
-  BandwidthMonitor m;
-  g.setTarget(5000);
-  double stamp = 0;
-  g.arm();
-  EXPECT_TRUE(fill(g, m, stamp).empty());
-  g.rebuffer(20.0);
-  EXPECT_EQ(fill(g, m, stamp), (std::vector<int>{1, 0}));
-  g.rebuffer(40.0);
-  EXPECT_EQ(fill(g, m, stamp), (std::vector<int>{1, 0}));
-}
-
-TEST(BandwidthMonitor, ShortPrebufferIsNeverLookedAtSoTheFirstRebufferOnlyCounts) {
-  BufferGauge g;
-  BandwidthMonitor m;
-  g.setTarget(1000);
-  double stamp = 0;
-  g.arm();
-  EXPECT_TRUE(fill(g, m, stamp).empty());
-  g.rebuffer(20.0);
-  EXPECT_TRUE(fill(g, m, stamp).empty());
-  g.rebuffer(40.0);
-  EXPECT_EQ(fill(g, m, stamp), (std::vector<int>{1, 0}));
+  struct Case {
+    const char* what;
+    int target;
+    std::vector<std::vector<int>> noticesPerPeriod;  // start-up, then two rebuffers
+  } cases[] = {
+      {"5 s prebuffer", 5000, {{}, {1, 0}, {1, 0}}},
+      // A prebuffer of 1 s or less is never looked at, so the first rebuffer only counts.
+      {"1 s prebuffer", 1000, {{}, {}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    BufferGauge g;
+    BandwidthMonitor m;
+    g.setTarget(c.target);
+    double stamp = 0;
+    g.arm();
+    double clock = 0;
+    for (const auto& expected : c.noticesPerPeriod) {
+      EXPECT_EQ(fill(g, m, stamp), expected) << c.what << ", period " << clock / 20;
+      clock += 20.0;
+      g.rebuffer(clock);
+    }
+  }
 }

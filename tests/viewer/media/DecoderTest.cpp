@@ -10,11 +10,16 @@
 
 using namespace VidarinCore;
 
+namespace {
+// Two seconds with B-frames, so units arrive out of presentation order.
+MediaFixture::Title bframesTitle() {
+  return MediaFixture::readTitle(MediaFixture::makeTitle(
+      "bframes.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25 -t 2 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p"));
+}
+}  // namespace
+
 TEST(VideoDecoder, DecodesReorderedPicturesInDisplayOrderWithTheirTimes) {
-  // B-frames, so units arrive out of presentation order.
-  const auto path = MediaFixture::makeTitle(
-      "bframes.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25 -t 2 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p");
-  const auto title = MediaFixture::readTitle(path);
+  const auto title = bframesTitle();
   VideoDecoder d;
   ASSERT_TRUE(d.open(title.video));
   std::vector<std::int64_t> times;
@@ -43,9 +48,7 @@ TEST(VideoDecoder, DecodesReorderedPicturesInDisplayOrderWithTheirTimes) {
 }
 
 TEST(VideoDecoder, TrickPlayDecodesEachUnitOnItsOwn) {
-  const auto path = MediaFixture::makeTitle(
-      "bframes.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25 -t 2 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p");
-  const auto title = MediaFixture::readTitle(path);
+  const auto title = bframesTitle();
   VideoDecoder d;
   ASSERT_TRUE(d.open(title.video));
   const auto& first = *std::find_if(title.units.begin(), title.units.end(), [](auto& u) { return u.video; });

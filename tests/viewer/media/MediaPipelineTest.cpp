@@ -70,14 +70,18 @@ bool waitFor(const std::function<bool()>& done) {
   }
   return true;
 }
-}  // namespace
-
-TEST(MediaPipeline, WithoutASoundDevicePicturesRunOnTheirOwnClockAndTheStreamFinishes) {
-  const auto t = title();
+// A pipeline between recording outputs and no sound device.
+class Pipeline : public ::testing::Test {
+ protected:
   RecordingVideo video;
   NullSoundSink sound;
   RecordingEvents events;
-  MediaPipeline p(video, sound, events);
+  MediaPipeline p{video, sound, events};
+};
+}  // namespace
+
+TEST_F(Pipeline, WithoutASoundDevicePicturesRunOnTheirOwnClockAndTheStreamFinishes) {
+  const auto t = title();
   p.reset();
   p.sequence = 1;
   p.duration = 2.0;
@@ -102,12 +106,8 @@ TEST(MediaPipeline, WithoutASoundDevicePicturesRunOnTheirOwnClockAndTheStreamFin
   EXPECT_TRUE(events.bandwidth.empty());
 }
 
-TEST(MediaPipeline, UnitsOfAnEarlierRequestAreNeverShown) {
+TEST_F(Pipeline, UnitsOfAnEarlierRequestAreNeverShown) {
   const auto t = title();
-  RecordingVideo video;
-  NullSoundSink sound;
-  RecordingEvents events;
-  MediaPipeline p(video, sound, events);
   p.reset();
   p.sequence = 2;
   ASSERT_TRUE(p.openVideo(t.video));
@@ -118,11 +118,7 @@ TEST(MediaPipeline, UnitsOfAnEarlierRequestAreNeverShown) {
   EXPECT_TRUE(video.shown().empty());
 }
 
-TEST(MediaPipeline, AStreamWhoseDecoderDidNotOpenIsDroppedNotQueued) {
-  RecordingVideo video;
-  NullSoundSink sound;
-  RecordingEvents events;
-  MediaPipeline p(video, sound, events);
+TEST_F(Pipeline, AStreamWhoseDecoderDidNotOpenIsDroppedNotQueued) {
   AudioStreamInfo bad;
   bad.sampleRate = -1;
   EXPECT_FALSE(p.openAudio(bad));
@@ -137,12 +133,8 @@ TEST(MediaPipeline, AStreamWhoseDecoderDidNotOpenIsDroppedNotQueued) {
   EXPECT_TRUE(p.playedOut());  // nothing of it can hold up the end of the stream
 }
 
-TEST(MediaPipeline, FlushAfterANewRequestEmptiesQueuesAndRing) {
+TEST_F(Pipeline, FlushAfterANewRequestEmptiesQueuesAndRing) {
   const auto t = title();
-  RecordingVideo video;
-  NullSoundSink sound;
-  RecordingEvents events;
-  MediaPipeline p(video, sound, events);
   p.reset();
   p.sequence = 1;
   p.gauge().setTarget(60000);  // keep the gate closed: nothing is decoded meanwhile

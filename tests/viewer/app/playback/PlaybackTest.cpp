@@ -236,6 +236,12 @@ class Playback : public ::testing::Test {
     }
     return false;
   }
+  // Closes the viewer as its own end of stream does; true once it has said its last word.
+  bool closeViewer() {
+    return winmsg::post(viewerWindow, winmsg::WM_CLOSE) && readUntil([](const Message& m) {
+             return m.message == winmsg::WM_VIEWER_ACTIVE && m.wParam == 0;
+           });
+  }
   // Reads for a while, whatever comes.
   void readFor(std::chrono::milliseconds span) {
     const auto end = Clock::now() + span;
@@ -384,8 +390,7 @@ TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
   EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 40 && m.wParam < 45; },
                         std::chrono::seconds(30)))
       << "positions continue from the seek target";
-  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
-  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+  EXPECT_TRUE(closeViewer());
 }
 
 TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
@@ -411,8 +416,7 @@ TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
   EXPECT_EQ(greenIn(shot, 640, 0, 0, 640, 480), 0);
   EXPECT_TRUE(positions().empty());
   EXPECT_EQ(indexOf(winmsg::WM_VIEWER_FINISHED), -1);
-  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
-  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+  EXPECT_TRUE(closeViewer());
 }
 
 // A connection that stalls for longer than the server's lead: the start-up prebuffer says nothing;
@@ -432,8 +436,7 @@ TEST_F(Playback, AStallReportsLowBandwidthThenEnough) {
   EXPECT_GE(low, 0);
   EXPECT_LT(low, enough);
   EXPECT_LT(indexOf(winmsg::WM_VIEWER_POSITION), low) << "the start-up prebuffer reports nothing";
-  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_CLOSE));
-  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+  EXPECT_TRUE(closeViewer());
 }
 
 TEST_F(Playback, AServerThatStopsSendingEndsTheStreamWithoutHanging) {
