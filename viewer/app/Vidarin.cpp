@@ -69,7 +69,6 @@ void Vidarin::readLoop() {
     if (restartRequested_) {
       endOfStream = false;
       restart();
-      pipeline_.gauge().stop();
     }
     if (pipeline_.queuesOverLimit()) {
       pipeline_.gauge().stop();
@@ -89,6 +88,9 @@ void Vidarin::readLoop() {
       post(winmsg::WM_VIEWER_STREAM_ENDED, 0);
       continue;
     }
+    // A command may have come while the read waited: its restart must run before the first unit
+    // of the new request is queued, or the restart would flush that unit (often a key frame).
+    if (restartRequested_) restart();
     const std::int32_t current = pipeline_.sequence;
     if (packet.sequence() != current) continue;
     UnitRecord record;
@@ -162,6 +164,8 @@ void Vidarin::restart() {
   pipeline_.flushDecoding();
   restartRequested_ = false;
   pipeline_.trickPlay = pipeline_.speedStep != 0;
+  // The new request starts from what is in flight: seek and back to normal speed do not buffer.
+  pipeline_.gauge().stop();
 }
 
 void Vidarin::seekTo(int seconds) {
