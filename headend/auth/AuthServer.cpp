@@ -27,6 +27,7 @@ void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBL
 
 constexpr int kPollMs = 200;              // granularity of time-outs and keep-alives
 constexpr int kQueuePollMs = 10;          // while replies wait for their gap
+constexpr int64_t kLingerMs = 2000;       // how long a refused client may take to close its side
 constexpr int64_t kReplyGapMs = 100;      // the client reads each reply as one chunk: never glue two
 constexpr int64_t kQuietBeforePingMs = 1000;  // never glue a keep-alive onto another reply
 
@@ -117,7 +118,7 @@ void AuthServer::run() {
             const short rev = fds[n + 2].revents;
             if (rev & POLLOUT) flush(c);
             if ((rev & (POLLIN | POLLHUP | POLLERR)) && c.state != State::Closing) readFrom(c);
-            else if (rev & (POLLHUP | POLLERR)) closeConnection(c);
+            else if (rev & (POLLIN | POLLHUP | POLLERR)) drain(c);
         }
         if (fds[0].revents & POLLIN) acceptClients();
 
@@ -139,8 +140,15 @@ void AuthServer::run() {
                        now - c->lastSendMs >= std::max<int64_t>(options_.pingIntervalSec * 1000LL, kQuietBeforePingMs)) {
                 send(*c, "CM_PING");
             } else if (c->state == State::Closing && c->out.empty() && c->queue.empty()) {
-                closeConnection(*c);
-                done.push_back(id);
+                // Say we are done, then read what the client still sends until it closes too:
+                // closing with unread input would reset the connection and could lose our reply.
+                if (c->shutdownMs == 0) {
+                    shutdown(c->fd, SHUT_WR);
+                    c->shutdownMs = now;
+                } else if (now - c->shutdownMs > kLingerMs) {
+                    closeConnection(*c);
+                    done.push_back(id);
+                }
             }
         }
         for (auto id : done) connections_.erase(id);
@@ -178,6 +186,17 @@ void AuthServer::readFrom(Connection& c) {
         c.in.append(buf, static_cast<size_t>(n));
         processLines(c);
         if (c.state == State::Closing || c.fd < 0) return;
+    }
+}
+
+void AuthServer::drain(Connection& c) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        if (n > 0) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        closeConnection(c);  // end of input or an error: the client has gone
+        return;
     }
 }
 

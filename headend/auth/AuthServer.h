@@ -52,6 +52,7 @@ private:
         Account account;
         int64_t openedMs = 0;
         int64_t lastSendMs = 0;
+        int64_t shutdownMs = 0;  // when our side was shut after the last reply
     };
     struct CheckResult {
         uint64_t connection;
@@ -63,6 +64,7 @@ private:
     void acceptClients();
     void readFrom(Connection& c);
     void processLines(Connection& c);
+    void drain(Connection& c);
     void handleLine(Connection& c, const std::string& line);
     void startCheck(Connection& c, std::string provider, std::string user, std::string password);
     void applyChecks();
