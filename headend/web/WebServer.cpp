@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <ctime>
 #include <stdexcept>
 
@@ -110,6 +111,10 @@ void WebServer::start() {
     if (port_ <= 0)
         throw std::runtime_error("web server: cannot listen on " + options_.bind + ":" + std::to_string(options_.port));
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop() before the loop runs would be ignored and the loop would then run for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void WebServer::stop() {
