@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -360,6 +361,15 @@ TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
     const auto px = area.capture();
     return greenIn(px, 640, 20, 70, 320, 110) > 20;
   };
+  // Right end of the text: "Fast Forward 2x" reaches further than "Rewind 2x".
+  auto textRight = [&] {
+    const auto px = area.capture();
+    int right = 0;
+    for (int y = 70; y < 110; ++y)
+      for (int x = 20; x < 320; ++x)
+        if (green(px[std::size_t(y) * 640 + x])) right = std::max(right, x);
+    return right;
+  };
   auto waitText = [&](bool wanted) {
     const auto end = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < end) {
@@ -372,17 +382,21 @@ TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
   ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_FAST_FORWARD));
   EXPECT_TRUE(waitText(true)) << "\"Fast Forward 2x\" on the picture";
   area.save(area.capture(), kOut / "long_small-fast-forward.ppm");
+  const int fastForwardRight = textRight();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_REWIND));  // ignored while fast-forwarding
   const std::size_t before = positions().size();
   readFor(std::chrono::seconds(2));
   const auto during = positions();
   ASSERT_GT(during.size(), before);
   EXPECT_GE(during.back() - during[before - 1], 2) << "positions move faster than the wall clock";
+  EXPECT_NEAR(textRight(), fastForwardRight, 3) << "still fast forward";
 
   ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
   EXPECT_TRUE(waitText(false)) << "the text goes with normal speed";
 
   ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_REWIND));
   EXPECT_TRUE(waitText(true)) << "\"Rewind 2x\" on the picture";
+  EXPECT_LT(textRight(), fastForwardRight - 20) << "the shorter rewind text";
   ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
   EXPECT_TRUE(waitText(false));
 
