@@ -81,27 +81,21 @@ void BM_SignIn(benchmark::State& state) {
 }
 BENCHMARK(BM_SignIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One form POST to a web service, as the player sends it.
+void BM_Service(benchmark::State& state, const char* path, const char* body) {
+    httplib::Client c("127.0.0.1", provider().web->port());
+    for (auto _ : state) benchmark::DoNotOptimize(c.Post(path, body, "application/x-www-form-urlencoded"));
+}
 // The stream feed of a title (charge=2): a password check and the feed.
-void BM_PayPerViewFeed(benchmark::State& state) {
-    httplib::Client c("127.0.0.1", provider().web->port());
-    for (auto _ : state) {
-        auto r = c.Post("/ppvXml20090201.aspx", "ispID=acme&username=alice&password=wonder+land&medialibraryid=free1&charge=2",
-                        "application/x-www-form-urlencoded");
-        benchmark::DoNotOptimize(r);
-    }
-}
-BENCHMARK(BM_PayPerViewFeed)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+BENCHMARK_CAPTURE(BM_Service, pay_per_view_feed, "/ppvXml20090201.aspx",
+                  "ispID=acme&username=alice&password=wonder+land&medialibraryid=free1&charge=2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // The channel feed needs no password check: the cost of the web path itself.
-void BM_ChannelFeed(benchmark::State& state) {
-    httplib::Client c("127.0.0.1", provider().web->port());
-    for (auto _ : state) {
-        auto r = c.Post("/pcPlayerChannels.aspx", "userID=acme&sID=alice&filter=true&channelid=ch1",
-                        "application/x-www-form-urlencoded");
-        benchmark::DoNotOptimize(r);
-    }
-}
-BENCHMARK(BM_ChannelFeed)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Service, channel_feed, "/pcPlayerChannels.aspx",
+                  "userID=acme&sID=alice&filter=true&channelid=ch1")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_GuidePage(benchmark::State& state) {
     httplib::Client c("127.0.0.1", provider().web->port());
