@@ -17,10 +17,16 @@ namespace headend {
 
 ChildProcess::~ChildProcess() { stop(); }
 
-void ChildProcess::start(const std::vector<std::string>& argv, const std::string& label) {
+void ChildProcess::start(const std::vector<std::string>& argv, const std::string& label, const std::string& input) {
     label_ = label;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(label + ": pipe failed");
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error(label + ": pipe failed");
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -29,6 +35,8 @@ void ChildProcess::start(const std::vector<std::string>& argv, const std::string
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
+        close(in[0]);
+        close(in[1]);
         throw std::runtime_error(label + ": fork failed");
     }
     if (pid == 0) {
@@ -36,14 +44,22 @@ void ChildProcess::start(const std::vector<std::string>& argv, const std::string
         if (getppid() != parent) _exit(127);
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
-        const int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+        dup2(in[0], STDIN_FILENO);
         execv(args[0], args.data());
         const std::string msg = label + ": cannot run " + argv[0] + ": " + std::strerror(errno) + "\n";
         [[maybe_unused]] auto n = write(STDERR_FILENO, msg.data(), msg.size());
         _exit(127);
     }
     close(fds[1]);
+    close(in[0]);
+    // Small enough for the pipe buffer, so this never waits on the child.
+    for (size_t done = 0; done < input.size();) {
+        const ssize_t n = write(in[1], input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(in[1]);
     pid_ = pid;
     out_ = fds[0];
 }

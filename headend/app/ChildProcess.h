@@ -18,7 +18,9 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts argv[0] (a path) with stdout and stderr joined into one pipe; throws on failure.
-    void start(const std::vector<std::string>& argv, const std::string& label);
+    // `input` is written to the child's stdin, which is then closed: the way to hand it a secret
+    // that must not show on its command line.
+    void start(const std::vector<std::string>& argv, const std::string& label, const std::string& input = {});
     // Reads output lines until one contains `marker`; returns it, or nothing when the child
     // ended or the deadline passed. The lines read are copied to our stderr.
     std::optional<std::string> waitForLine(const std::string& marker, std::chrono::seconds deadline);

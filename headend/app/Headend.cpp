@@ -13,6 +13,22 @@ namespace {
 
 constexpr std::chrono::seconds kChildStartDeadline{30};  // a loaded machine is slow to start Python
 constexpr const char* kPython = "/usr/bin/python3";     // the interpreter that has pyftpdlib
+// pyftpdlib's own command line takes the password as an argument; this starts the same server
+// (read-only account, passive mode, the same log lines) with the password read from stdin.
+constexpr const char* kFtpLauncher = R"PY(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+host, port, folder, user = sys.argv[1:5]
+password = sys.stdin.readline().rstrip("\n")
+logging.basicConfig(level=logging.INFO, format="[%(levelname)1.1s %(asctime)s] %(message)s",
+                    datefmt="%Y-%m-%d %H:%M:%S", stream=sys.stdout)
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, folder, perm="elr")
+FTPHandler.authorizer = authorizer
+FTPServer((host, int(port)), FTPHandler).serve_forever()
+)PY";
 
 }  // namespace
 
@@ -87,9 +103,10 @@ void Headend::startFtp(std::ostream& out) {
             << "; the FTP server is not started\n";
         return;
     }
-    ftp_.start({kPython, "-m", "pyftpdlib", "-i", config_.bind, "-p", std::to_string(config_.ftpPort), "-d",
-                config_.downloads.string(), "-u", config_.ftpUser, "-P", config_.ftpPassword},
-               "ftp");
+    // The account's password goes in on stdin: on a command line every local user could read it.
+    ftp_.start({kPython, "-c", kFtpLauncher, config_.bind, std::to_string(config_.ftpPort), config_.downloads.string(),
+                config_.ftpUser},
+               "ftp", config_.ftpPassword + "\n");
     const auto line = ftp_.waitForLine("starting FTP server on", kChildStartDeadline);
     ftp_.forwardOutput();
     if (!line || !(ftpPort_ = portFromLine(line->substr(0, line->find(',')))))

@@ -141,6 +141,13 @@ TEST(HeadendFtp, DownloadsWithSizeAndResumesWithRest) {
     EXPECT_NE(printed.str().find("FTP server on ftp://127.0.0.1:" + std::to_string(headend.ftpPort())),
               std::string::npos);
 
+    // The account's password reaches the FTP server without showing on any command line.
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(args.find("s3cret"), std::string::npos) << entry.path();
+    }
+
     {
         FtpClient wrong(headend.ftpPort());
         EXPECT_EQ(wrong.reply().substr(0, 3), "220");
