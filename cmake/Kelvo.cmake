@@ -60,3 +60,13 @@ function(kelvo_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "${K_ENV}" LABELS "${K_LABELS}")
 endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(kelvo_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS entries)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
