@@ -20,7 +20,7 @@ bool FrameRing::push(const PictureView& p, double time) {
   const std::int64_t need = bytesNeeded(p);
   if (need < 0 || need > std::int64_t(MyFrame::kBufferBytes)) return false;
   std::lock_guard<std::mutex> g(lock_);
-  if (count_ >= kCapacity) return false;
+  if (count_ >= capacity()) return false;
   MyFrame& f = *frames_[write_];
   const std::size_t y = std::size_t(p.linesize[0]) * p.height;
   const std::size_t u = std::size_t(p.linesize[1]) * (p.height / 2);
@@ -45,13 +45,20 @@ bool FrameRing::push(const PictureView& p, double time) {
   return true;
 }
 
-const MyFrame* FrameRing::peek() const {
+const MyFrame* FrameRing::peek() {
   std::lock_guard<std::mutex> g(lock_);
+  staleHeld_ = false;
+  held_ = count_ > 0 ? read_ : -1;
   return count_ > 0 ? frames_[read_].get() : nullptr;
 }
 
 void FrameRing::advance() {
   std::lock_guard<std::mutex> g(lock_);
+  held_ = -1;
+  if (staleHeld_) {
+    staleHeld_ = false;
+    return;
+  }
   if (count_ > 0) {
     read_ = (read_ + 1) % kCapacity;
     --count_;
@@ -63,9 +70,23 @@ int FrameRing::count() const {
   return count_;
 }
 
+bool FrameRing::isFull() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return count_ >= capacity();
+}
+
+int FrameRing::capacity() const { return staleHeld_ ? kCapacity - 1 : kCapacity; }
+
 void FrameRing::reset() {
   std::lock_guard<std::mutex> g(lock_);
-  count_ = read_ = write_ = 0;
+  count_ = 0;
+  if (held_ >= 0) {
+    // The new pictures start behind the held one, so none is written into it while it is read.
+    read_ = write_ = (held_ + 1) % kCapacity;
+    staleHeld_ = true;
+  } else {
+    read_ = write_ = 0;
+  }
 }
 
 }  // namespace VidarinCore

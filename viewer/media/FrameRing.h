@@ -30,20 +30,29 @@ class FrameRing {
   bool push(const PictureView& picture, double time);
   // The picture at the read position, which stays in the ring until `advance`; null when empty.
   // The display thread reads it without the lock: the writer never touches a slot not yet advanced.
-  const MyFrame* peek() const;
+  // The reader holds one picture at a time: a new peek ends the hold of the one before.
+  const MyFrame* peek();
   void advance();
   int count() const;
   bool isEmpty() const { return count() == 0; }
+  // No room for another picture (the slot the reader still holds after a reset counts as taken).
+  bool isFull() const;
+  // Drops every picture. A picture the reader holds keeps its slot until the reader's next peek or
+  // advance, and that advance only gives the slot back: it drops none of the pictures pushed since.
   void reset();
 
   // Bytes a picture needs in a slot, or -1 for nonsense strides or sizes.
   static std::int64_t bytesNeeded(const PictureView& picture);
 
  private:
+  int capacity() const;  // under the lock
+
   mutable std::mutex lock_;
   int read_ = 0;
   int write_ = 0;
   int count_ = 0;
+  int held_ = -1;            // slot of the reader's last peek, until it advances
+  bool staleHeld_ = false;   // held_ was dropped by a reset but is still being read
   std::array<std::unique_ptr<MyFrame>, kCapacity> frames_;
 };
 

@@ -164,7 +164,7 @@ void MediaPipeline::videoLoop() {
   bool waitingIntra = true;
   AccessUnitJoiner joiner;
   while (!stopping_) {
-    if (ring_.count() >= FrameRing::kCapacity || gauge_.isBuffering()) {
+    if (ring_.isFull() || gauge_.isBuffering()) {
       pause();
       continue;
     }

@@ -83,3 +83,46 @@ TEST(FrameRing, ResetEmptiesTheRing) {
   ring.push(p.view, 3);
   EXPECT_DOUBLE_EQ(ring.peek()->time, 3);
 }
+
+// A flush (seek, speed change) resets the ring while the display thread still shows the picture it
+// peeked: the decoder must not write into that slot, and the display's advance must not drop the
+// first picture of the new request.
+TEST(FrameRing, ResetWhileAPictureIsHeldKeepsItsSlotUntilTheReaderLetsGo) {
+  FrameRing ring;
+  Planes old(4, 4, 4, 7);
+  Planes fresh(4, 4, 4, 50);
+  ring.push(old.view, 1);
+  ring.push(old.view, 2);
+  const MyFrame* shown = ring.peek();
+  ASSERT_NE(shown, nullptr);
+  ring.reset();
+  EXPECT_TRUE(ring.isEmpty());
+  for (int i = 0; i < FrameRing::kCapacity - 1; ++i) EXPECT_TRUE(ring.push(fresh.view, 10 + i));
+  EXPECT_TRUE(ring.isFull());
+  EXPECT_FALSE(ring.push(fresh.view, 99));  // the held slot is not free yet
+  EXPECT_DOUBLE_EQ(shown->time, 1);
+  EXPECT_EQ(shown->planes[0][0], 7);
+
+  ring.advance();  // lets go of the old picture only
+  EXPECT_EQ(ring.count(), FrameRing::kCapacity - 1);
+  EXPECT_FALSE(ring.isFull());
+  for (int i = 0; i < FrameRing::kCapacity - 1; ++i) {
+    ASSERT_NE(ring.peek(), nullptr);
+    EXPECT_DOUBLE_EQ(ring.peek()->time, 10 + i);
+    ring.advance();
+  }
+  EXPECT_TRUE(ring.isEmpty());
+}
+
+TEST(FrameRing, ResetAfterTheReaderPeekedPastTheEndFreesEverySlot) {
+  FrameRing ring;
+  Planes p(4, 4, 4, 0);
+  ring.push(p.view, 1);
+  ring.peek();
+  ring.advance();
+  EXPECT_EQ(ring.peek(), nullptr);  // the reader holds nothing now
+  ring.reset();
+  for (int i = 0; i < FrameRing::kCapacity; ++i) EXPECT_TRUE(ring.push(p.view, i));
+  EXPECT_TRUE(ring.isFull());
+  EXPECT_DOUBLE_EQ(ring.peek()->time, 0);
+}
