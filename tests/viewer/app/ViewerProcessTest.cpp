@@ -142,7 +142,9 @@ TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
 }
 
 TEST_F(ViewerProcess, SigtermEndsCleanlyWithoutFurtherMessages) {
-  Viewer viewer({"0", notify, "rvs://127.0.0.1/live"});
+  // A refused address posts nothing of its own, so anything drained below came after the signal
+  // (an accepted one would race its WM_VIEWER_ACTIVE 1 against the signal).
+  Viewer viewer({"0", notify, "http://not-rvs/"});
   ASSERT_TRUE(viewer.started());
   winmsg::Handle h = awaitStarted();
   ASSERT_NE(0u, h);
