@@ -70,3 +70,17 @@ function(kelvo_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# Window tests share one X display (keyboard focus, pointer, window titles), so the tests of every
+# such executable take turns with each other; tests of other folders still run beside them.
+function(kelvo_take_display_turns target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_take_turns.cmake)
+  file(WRITE ${file}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK kelvo_x_display)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()

@@ -10,5 +10,6 @@ MessageEndpoint::MessageEndpoint(QObject* parent) : QObject(parent), endpoint_(w
 MessageEndpoint::~MessageEndpoint() = default;
 
 void MessageEndpoint::drain() {
+  if (!endpoint_) return;
   while (auto m = endpoint_->tryRead()) emit messageReceived(m->message, m->wParam, m->lParam);
 }

@@ -1,0 +1,11 @@
+// The guide form as the playback cores see it: shown, hidden and asked whether it shows.
+#pragma once
+
+class GuideView {
+ public:
+  virtual ~GuideView() = default;
+  // Gives the main window the focus and brings the guide to the front.
+  virtual void showGuide() = 0;
+  virtual void hideGuide() = 0;
+  virtual bool isGuideVisible() const = 0;
+};

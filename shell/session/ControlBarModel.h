@@ -1,0 +1,67 @@
+// What the control bar shows: its own visibility, the button group, play or pause, title and times.
+// The playback cores set it; the bar's window draws it and sends the clicks back.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ControlBarModel : public QObject {
+  Q_OBJECT
+ public:
+  // The blank texts that clear the time labels (their widths keep the bar from jumping).
+  static QString clearedTotalTime() { return QStringLiteral("      "); }
+  static QString clearedCurrentTime() { return QStringLiteral("     "); }
+
+  bool barVisible() const { return barVisible_; }
+  bool buttonsVisible() const { return buttonsVisible_; }
+  bool slashVisible() const { return slashVisible_; }
+  bool timesVisible() const { return timesVisible_; }
+  // Play and pause share one place: exactly one of them shows.
+  bool playVisible() const { return playVisible_; }
+  bool pauseVisible() const { return !playVisible_; }
+  QString title() const { return title_; }
+  QString currentTime() const { return currentTime_; }
+  QString totalTime() const { return totalTime_; }
+
+  // focus: the bar takes the keyboard focus as it shows.
+  void showBar(bool focus = false) {
+    barVisible_ = true;
+    emit changed();
+    if (focus) emit focusRequested();
+  }
+  void hideBar() { set(barVisible_, false); }
+  void setButtonsVisible(bool v) { set(buttonsVisible_, v); }
+  void setSlashVisible(bool v) { set(slashVisible_, v); }
+  void setTimesVisible(bool v) { set(timesVisible_, v); }
+  void showPlay() { set(playVisible_, true); }
+  void showPause() { set(playVisible_, false); }
+  void setTitle(const QString& v) { set(title_, v); }
+  void setCurrentTime(const QString& v) { set(currentTime_, v); }
+  void setTotalTime(const QString& v) { set(totalTime_, v); }
+  void clearTimes() {
+    totalTime_ = clearedTotalTime();
+    currentTime_ = clearedCurrentTime();
+    emit changed();
+  }
+
+ signals:
+  void changed();
+  void focusRequested();
+
+ private:
+  template <typename T>
+  void set(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    emit changed();
+  }
+
+  bool barVisible_ = false;
+  bool buttonsVisible_ = true;
+  bool slashVisible_ = true;
+  bool timesVisible_ = true;
+  bool playVisible_ = false;
+  QString title_;
+  QString currentTime_ = clearedCurrentTime();
+  QString totalTime_ = clearedTotalTime();
+};
