@@ -1,0 +1,96 @@
+// What the control bar's buttons, the menu button and the keys of the picture area do to playback.
+#include "shell/guide/TransportControls.h"
+
+#include "shell/guide/StopSequence.h"
+#include "shell/guide/h264Player.h"
+#include "shell/guide/model/GuideState.h"
+#include "shell/guide/model/GuideView.h"
+#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/session/ControlBarModel.h"
+
+TransportControls::TransportControls(h264Player& viewer, ControlBarModel& bar, GuideView& guide, GuideState& state,
+                                     StopSequence& stop, PlaybackWindow& window, QObject* parent)
+    : QObject(parent), viewer_(viewer), bar_(bar), guide_(guide), state_(state), stop_(stop), window_(window) {}
+
+bool TransportControls::transportAllowed() const {
+  return state_.currentSelected.streamtype != QLatin1String("iptv") && !state_.ad_playing;
+}
+
+void TransportControls::fastForwardClicked() {
+  const qint64 pos = viewer_.currentPosition();
+  if (pos == 0 || viewer_.duration() - pos < kTrickMarginSeconds) return;
+  bar_.showPlay();
+  viewer_.fastforward();
+}
+
+void TransportControls::rewindClicked() {
+  const qint64 pos = viewer_.currentPosition();
+  if (pos == 0 || pos < kTrickMarginSeconds) return;
+  bar_.showPlay();
+  viewer_.rewind();
+}
+
+void TransportControls::pauseClicked() {
+  bar_.showPlay();
+  viewer_.pausePlaying();
+}
+
+void TransportControls::playClicked() {
+  bar_.showPause();
+  viewer_.playPause();
+}
+
+void TransportControls::stopClicked() { stop_.run(); }
+
+void TransportControls::menuClicked() {
+  if (guide_.isGuideVisible()) {
+    guide_.hideGuide();
+    return;
+  }
+  guide_.showGuide();
+  if (viewer_.duration() <= 0) return;
+  bar_.showBar(true);
+  const bool buttons = transportAllowed();
+  if (buttons) bar_.setSlashVisible(true);
+  bar_.setButtonsVisible(buttons);
+}
+
+bool TransportControls::pictureKey(const QString& text, bool escape) {
+  if (escape) {
+    viewer_.normalScreen();
+    return true;
+  }
+  if (text.size() != 1) return false;
+  switch (text.at(0).unicode()) {
+    case 'f':
+    case 'F':
+      viewer_.fastforward();
+      return true;
+    case 'r':
+    case 'R':
+      viewer_.rewind();
+      return true;
+    case 'p':
+    case 'P':
+      playClicked();
+      return true;
+    case 'S':
+    case 'I':
+      // Stopping brings the guide back, as the bar's stop does: a blank picture area offers nothing.
+      stop_.run();
+      return true;
+    case ' ':
+      pauseClicked();
+      window_.resetPictureArea();
+      return true;
+    default:
+      return false;  // lower-case "s" and every other key do nothing
+  }
+}
+
+void TransportControls::pictureDoubleClicked() { viewer_.taggleFullScreen(); }
+
+bool TransportControls::pictureResized() {
+  window_.resetPictureArea();
+  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing;
+}

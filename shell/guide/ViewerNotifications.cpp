@@ -1,0 +1,106 @@
+// The shell's handler of the viewer's notifications.
+#include "shell/guide/ViewerNotifications.h"
+
+#include "shell/guide/Advertisements.h"
+#include "shell/guide/StopSequence.h"
+#include "shell/guide/h264Player.h"
+#include "shell/guide/model/GuideState.h"
+#include "shell/guide/model/ShellMessages.h"
+#include "shell/session/ControlBarModel.h"
+#include "winmsg/Messages.h"
+
+ViewerNotifications::ViewerNotifications(h264Player& viewer, GuideState& state, ControlBarModel& bar,
+                                         Advertisements& ads, StopSequence& stop, ShellMessages& messages,
+                                         QObject* parent)
+    : QObject(parent), viewer_(viewer), state_(state), bar_(bar), ads_(ads), stop_(stop), messages_(messages) {}
+
+void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam*/) {
+  switch (message) {
+    case winmsg::WM_VIEWER_DURATION:
+      onDuration(wParam);
+      break;
+    case winmsg::WM_VIEWER_POSITION:
+      viewer_.setCurrentPosition(wParam);
+      bar_.setCurrentTime(viewer_.currentPositionString());
+      break;
+    case winmsg::WM_VIEWER_STREAM_ENDED:
+      endPlayback();
+      break;
+    case winmsg::WM_VIEWER_FINISHED:
+      onFinished();
+      break;
+    case winmsg::WM_VIEWER_BANDWIDTH:
+      onBandwidth(wParam);
+      break;
+    default:
+      break;  // the start notice is the launcher's; WM_VIEWER_ACTIVE needs nothing
+  }
+}
+
+void ViewerNotifications::onDuration(qint64 seconds) {
+  lowBandwidthCount_ = 0;
+  viewer_.setDuration(seconds);
+  // The programme's length comes only from the programme's own viewer: an advertisement's would
+  // later make an interval advertisement look like the programme's end.
+  if (state_.endofmovie == 0 && !state_.ad_playing) {
+    state_.endofmovie = seconds;
+    if (state_.playlist) {
+      if (seconds > 0) {
+        restartLoopAtTimeOfDay();
+      } else {
+        state_.playlist = false;  // a looping file without a length plays as a live channel
+      }
+    }
+  }
+  bar_.setCurrentTime(viewer_.currentPositionString());
+  bar_.setTotalTime(viewer_.currentdurationString());
+}
+
+void ViewerNotifications::restartLoopAtTimeOfDay() {
+  const QTime now = clock_();
+  daySeconds_ = qint64(now.hour()) * 3600 + now.minute() * 60 + now.second();
+  const qint64 end = state_.endofmovie;
+  viewer_.loadContentEx(state_.decrypted_url, daySeconds_ > end ? daySeconds_ % end : daySeconds_);
+}
+
+void ViewerNotifications::onFinished() {
+  const qint64 duration = viewer_.duration();
+  if (ads_.finished(duration)) return;
+  if (state_.endofmovie == duration && state_.playlist) {
+    viewer_.loadContent(state_.decrypted_url);  // the looping file starts again
+    return;
+  }
+  if (state_.endofmovie == duration) endPlayback();
+}
+
+void ViewerNotifications::onBandwidth(qint64 low) {
+  if (!state_.adaptive_streaming || low != 1) return;
+  if (++lowBandwidthCount_ < kNoticesPerSwitch) return;
+  lowBandwidthCount_ = 0;
+  const bool switched = state_.current_rvslink < state_.max_rvslink;
+  if (switched) ++state_.current_rvslink;
+  if (state_.current_rvslink < 0 || state_.current_rvslink >= state_.streamServers.size()) return;
+  state_.decrypted_url = state_.streamServers.at(state_.current_rvslink);
+  if (!switched) return;  // no server left: the running viewer goes on
+  const QString bitrate = state_.streamBitrates.value(state_.current_rvslink);
+  const quint64 run = viewer_.runNumber();
+  messages_.popup(QStringLiteral("Bandwith low - switching to ") + bitrate + QStringLiteral("kbps"), [this, run] {
+    // Playback stopped or moved on while the message showed: the switch is no longer wanted.
+    if (viewer_.runNumber() != run || viewer_.PlayerCurrentStatus() != h264Player::Status::Playing) return;
+    const QString type = state_.currentSelected.streamtype;
+    if (state_.playlist && state_.endofmovie > 0) {
+      restartLoopAtTimeOfDay();
+    } else if (type == QLatin1String("vod") && viewer_.currentPosition() > kRestartAfterSeconds) {
+      viewer_.loadContentEx(state_.decrypted_url, viewer_.currentPosition());
+    } else if (type == QLatin1String("iptv")) {
+      viewer_.loadContent(state_.decrypted_url);
+    }
+  });
+}
+
+void ViewerNotifications::endPlayback() { stop_.run(); }
+
+void ViewerNotifications::viewerLost(const QString& why) {
+  stop_.run();
+  messages_.messageBox(why + QStringLiteral(" Please choose the title again in the guide."), {});
+}

@@ -1,0 +1,24 @@
+// The viewer child process as the launcher sees it: started with its arguments, ended on request,
+// and reporting when it is gone.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ViewerProcess : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  // Starts the program; failedToStart follows when it cannot run.
+  virtual void start(const QString& program, const QStringList& arguments) = 0;
+  // Asks the child to end (and makes sure it does); ended follows once it is gone.
+  virtual void stop() = 0;
+  // True from start until ended or failedToStart.
+  virtual bool isRunning() const = 0;
+
+ signals:
+  void failedToStart(const QString& why);
+  // The child is gone; requested is true when stop() asked for it.
+  void ended(bool requested);
+};

@@ -1,0 +1,181 @@
+// The viewer launcher: starts kelvo-player1 for one stream, sends it commands, ends it to pause,
+// stop or switch, and hands its notifications on.
+#include "shell/guide/h264Player.h"
+
+#include <QCoreApplication>
+
+#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/session/MessageEndpoint.h"
+#include "winmsg/Messages.h"
+
+QString h264Player::defaultViewerProgram() { return QCoreApplication::applicationDirPath() + "/kelvo-player1"; }
+
+h264Player::h264Player(ViewerProcess& process, PlaybackWindow& window, QObject* parent)
+    : QObject(parent), process_(process), window_(window), program_(defaultViewerProgram()) {
+  openWatch_.setSingleShot(true);
+  connect(&openWatch_, &QTimer::timeout, this, [this] {
+    if (status_ == Status::Playing && !opened_ && !ended_)
+      emit viewerLost(QStringLiteral("The stream could not be opened."));
+  });
+  // Queued: a start that fails at once must not re-enter the operation that started it.
+  connect(&process_, &ViewerProcess::failedToStart, this, [this](const QString& why) {
+    if (status_ == Status::Playing) emit viewerLost(QStringLiteral("The viewer could not be started (%1).").arg(why));
+  }, Qt::QueuedConnection);
+  connect(&process_, &ViewerProcess::ended, this, &h264Player::onEnded, Qt::QueuedConnection);
+}
+
+h264Player::~h264Player() = default;
+
+winmsg::Handle h264Player::notificationHandle() const { return endpoint_ ? endpoint_->handle() : 0; }
+
+QString h264Player::TimeString(qint64 seconds) {
+  if (seconds < 0) seconds = 0;
+  return QStringLiteral("%1:%2.%3")
+      .arg(seconds / 3600)
+      .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void h264Player::loadContentEx(const QString& url, qint64 sec) { start(url, sec, true); }
+
+void h264Player::loadContent(const QString& url) {
+  const bool fromPause = status_ == Status::Paused && savedPosition_ != 0;
+  start(url, savedPosition_, fromPause);
+}
+
+void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
+  if (status_ == Status::Playing) unloadContent();
+  normalScreen();
+  currentUrl_ = url;
+  viewerWindow_ = 0;
+
+  ++run_;
+  endpoint_ = std::make_unique<MessageEndpoint>();
+  const quint64 run = run_;
+  connect(endpoint_.get(), &MessageEndpoint::messageReceived, this, [this, run](quint64 m, qint64 w, qint64 l) {
+    if (run == run_) onMessage(m, w, l);
+  });
+  opened_ = ended_ = false;
+  pendingArguments_ = {QString::number(regionToShown_), QString::number(endpoint_->handle()), url};
+  if (withPosition) pendingArguments_ << QString::number(sec);
+  pendingLaunch_ = true;
+  launchPending();
+  window_.focusMainWindow();
+  setStatus(Status::Playing);
+}
+
+void h264Player::launchPending() {
+  // Two viewers must never draw into the picture area at once: the old one goes first.
+  if (!pendingLaunch_ || process_.isRunning()) return;
+  pendingLaunch_ = false;
+  openWatch_.start(kOpenLimitMs);
+  process_.start(program_, pendingArguments_);
+}
+
+void h264Player::endRun() {
+  if (process_.isRunning()) process_.stop();
+  pendingLaunch_ = false;
+  openWatch_.stop();
+  endpoint_.reset();
+}
+
+void h264Player::unloadContent() {
+  endRun();
+  normalScreen();
+  viewerWindow_ = 0;
+  duration_ = 0;
+  currentPosition_ = 0;
+  currentUrl_.clear();
+  setStatus(Status::Nothing);
+}
+
+void h264Player::stopPlaying() {
+  if (status_ == Status::Nothing) return;
+  // After a pause nothing runs and the address lives on in savedUrl_ only.
+  if (status_ != Status::Paused) savedUrl_ = currentUrl_;
+  unloadContent();
+  setStatus(Status::Stopped);
+}
+
+void h264Player::pausePlaying() {
+  if (status_ != Status::Playing) return;
+  savedUrl_ = currentUrl_;
+  savedPosition_ = duration_ != 0 ? currentPosition_ : 0;
+  const qint64 duration = duration_;
+  unloadContent();
+  duration_ = duration;
+  currentPosition_ = savedPosition_;
+  setStatus(Status::Paused);
+}
+
+void h264Player::playPause() {
+  if (status_ == Status::Stopped || status_ == Status::Paused) {
+    loadContent(savedUrl_);
+    return;
+  }
+  if (viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_PLAY, 0, 0);
+}
+
+void h264Player::fastforward() {
+  if (duration_ > 0 && viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_FAST_FORWARD, 0, 0);
+}
+
+void h264Player::rewind() {
+  if (duration_ > 0 && viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_REWIND, 0, 0);
+}
+
+void h264Player::fullScreen() {
+  if (status_ != Status::Playing || isFullScreen_) return;
+  window_.layOutPictureArea(true);
+  isFullScreen_ = true;
+}
+
+void h264Player::normalScreen() {
+  window_.layOutPictureArea(false);
+  isFullScreen_ = false;
+}
+
+void h264Player::taggleFullScreen() {
+  if (status_ != Status::Playing || isFullScreen_) normalScreen();
+  else fullScreen();
+}
+
+void h264Player::setStatus(Status s) {
+  if (status_ == s) return;
+  status_ = s;
+  emit statusChanged(s);
+}
+
+void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
+  switch (message) {
+    case winmsg::WM_VIEWER_STARTED:
+      // A later start notice of the same viewer changes nothing.
+      if (!viewerWindow_ && wParam > 0 && wParam <= qint64(UINT32_MAX)) viewerWindow_ = winmsg::Handle(wParam);
+      break;
+    case winmsg::WM_VIEWER_ACTIVE:
+      if (wParam == 1) opened_ = true;
+      else ended_ = true;
+      break;
+    case winmsg::WM_VIEWER_FINISHED:
+    case winmsg::WM_VIEWER_STREAM_ENDED:
+      ended_ = true;
+      break;
+    default:
+      break;
+  }
+  emit notification(message, wParam, lParam);
+}
+
+void h264Player::onEnded(bool requested) {
+  if (pendingLaunch_) {
+    launchPending();
+    return;
+  }
+  if (requested || status_ != Status::Playing || !endpoint_) return;
+  // What the viewer posted before it went is already waiting; read it before judging.
+  const quint64 run = run_;
+  endpoint_->drain();
+  if (run != run_ || status_ != Status::Playing) return;  // a notice it left restarted or stopped playback
+  openWatch_.stop();
+  if (!ended_) emit viewerLost(QStringLiteral("The viewer stopped unexpectedly."));
+}

@@ -1,0 +1,103 @@
+// The viewer launcher: starts kelvo-player1 for one stream, sends it commands, ends it to pause,
+// stop or switch, and hands its notifications on. Each start gets a notification endpoint of its
+// own, so nothing an ended viewer posted late can be taken for the new one's.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+#include "shell/guide/ViewerProcess.h"
+#include "winmsg/Endpoint.h"
+
+class MessageEndpoint;
+class PlaybackWindow;
+
+class h264Player : public QObject {
+  Q_OBJECT
+ public:
+  enum class Status { Nothing = 0, Playing = 1, Stopped = 2, Paused = 3 };
+  Q_ENUM(Status)
+
+  // A viewer that has not opened its stream this long after its start is taken as failed.
+  static constexpr int kOpenLimitMs = 20000;
+  // The executable beside the shell's own.
+  static QString defaultViewerProgram();
+
+  h264Player(ViewerProcess& process, PlaybackWindow& window, QObject* parent = nullptr);
+  ~h264Player() override;
+
+  // The X11 window the viewer draws into (the picture area).
+  void setRegionToShown(quint64 windowId) { regionToShown_ = windowId; }
+  void setViewerProgram(const QString& path) { program_ = path; }
+
+  Status PlayerCurrentStatus() const { return status_; }
+  qint64 duration() const { return duration_; }
+  void setDuration(qint64 seconds) { duration_ = seconds; }
+  qint64 currentPosition() const { return currentPosition_; }
+  void setCurrentPosition(qint64 seconds) { currentPosition_ = seconds; }
+  // The viewer's message window, from its start notice; 0 while unknown.
+  winmsg::Handle viewerWindow() const { return viewerWindow_; }
+  void setController(winmsg::Handle h) { viewerWindow_ = h; }
+  bool isFullScreen() const { return isFullScreen_; }
+  QString currentUrl() const { return currentUrl_; }
+  // Where the running viewer posts its notifications (0 when none runs); tests post here.
+  winmsg::Handle notificationHandle() const;
+  // Counts the starts; a notification handler keeps it to know that a restart it planned is still wanted.
+  quint64 runNumber() const { return run_; }
+
+  void loadContentEx(const QString& url, qint64 sec);
+  void loadContent(const QString& url);
+  void unloadContent();
+  void stopPlaying();
+  void pausePlaying();
+  void playPause();
+  void fastforward();
+  void rewind();
+  void fullScreen();
+  void normalScreen();
+  void taggleFullScreen();
+
+  QString currentPositionString() const { return TimeString(currentPosition_); }
+  QString currentdurationString() const { return TimeString(duration_); }
+  // "H:MM.SS": 3725 seconds are 1:02.05.
+  static QString TimeString(qint64 seconds);
+
+ signals:
+  // One notification of the running viewer, in arrival order.
+  void notification(quint64 message, qint64 wParam, qint64 lParam);
+  // The viewer could not be started, died without a notice, or never opened its stream.
+  void viewerLost(const QString& why);
+  void statusChanged(h264Player::Status status);
+
+ private:
+  void start(const QString& url, qint64 sec, bool withPosition);
+  void launchPending();
+  void endRun();
+  void setStatus(Status s);
+  void onEnded(bool requested);
+  void onMessage(quint64 message, qint64 wParam, qint64 lParam);
+
+  ViewerProcess& process_;
+  PlaybackWindow& window_;
+  QString program_;
+  quint64 regionToShown_ = 0;
+  Status status_ = Status::Nothing;
+  qint64 duration_ = 0;
+  qint64 currentPosition_ = 0;
+  winmsg::Handle viewerWindow_ = 0;
+  bool isFullScreen_ = false;
+  QString currentUrl_, savedUrl_;
+  qint64 savedPosition_ = 0;
+
+  // The run being started or running: its endpoint, arguments and what it has said so far.
+  std::unique_ptr<MessageEndpoint> endpoint_;
+  QStringList pendingArguments_;
+  bool pendingLaunch_ = false;
+  bool opened_ = false;   // WM_VIEWER_ACTIVE 1 came
+  bool ended_ = false;    // finished, stream ended or its last message came
+  quint64 run_ = 0;
+  QTimer openWatch_;
+};

@@ -1,0 +1,135 @@
+// The control bar's buttons with their rules, the menu button's toggle and the picture area's keys.
+#include "shell/guide/TransportControls.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/shell/guide/support/PlaybackRig.h"
+#include "winmsg/Messages.h"
+
+namespace {
+
+struct Playing : PlaybackRig {
+  // A title of this length at this position, its viewer announced through a real endpoint.
+  Playing(const char* type, qint64 duration, qint64 position) {
+    select(type);
+    viewer.loadContent(state.decrypted_url);
+    viewerWindow = winmsg::Endpoint::create();
+    viewer.setController(viewerWindow->handle());
+    viewer.setDuration(duration);
+    viewer.setCurrentPosition(position);
+  }
+  // The commands the viewer received within a short wait.
+  std::vector<quint64> received() {
+    std::vector<quint64> got;
+    while (auto m = viewerWindow->read(100)) got.push_back(m->message);
+    return got;
+  }
+  std::unique_ptr<winmsg::Endpoint> viewerWindow;
+};
+
+}  // namespace
+
+TEST(TransportControlsTest, TrickPlayButtonsKeepTheirMargins) {
+  const struct {
+    qint64 duration, position;
+    bool forward, rewind;
+  } cases[] = {
+      {1800, 600, true, true},
+      {1800, 1785, false, true},  // 15 s before the end: no fast forward
+      {1800, 15, true, false},    // within the first 20 s: no rewind
+      {1800, 0, false, false},    // position 0: neither
+      {1800, 20, true, true},
+  };
+  for (const auto& c : cases) {
+    Playing p("vod", c.duration, c.position);
+    p.transport.fastForwardClicked();
+    EXPECT_EQ(p.bar.playVisible(), c.forward) << c.position;
+    p.bar.showPause();
+    p.transport.rewindClicked();
+    EXPECT_EQ(p.bar.playVisible(), c.rewind) << c.position;
+    std::vector<quint64> expected;
+    if (c.forward) expected.push_back(winmsg::WM_VIEWER_FAST_FORWARD);
+    if (c.rewind) expected.push_back(winmsg::WM_VIEWER_REWIND);
+    EXPECT_EQ(p.received(), expected) << c.position;
+  }
+}
+
+TEST(TransportControlsTest, PauseThenPlayRestoresTheBarAndResumesAtThePausedPosition) {
+  Playing p("vod", 1800, 600);
+  p.transport.pauseClicked();
+  EXPECT_TRUE(p.bar.playVisible());
+  EXPECT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Paused);
+  p.transport.playClicked();
+  EXPECT_TRUE(p.bar.pauseVisible());
+  EXPECT_EQ(p.lastStart(), "600");
+}
+
+TEST(TransportControlsTest, StopClearsTheTimesAndShowsTheGuideEvenWithNothingPlaying) {
+  PlaybackRig r;
+  r.guide.visible = false;
+  r.bar.setTotalTime("0:30.00");
+  r.transport.stopClicked();
+  EXPECT_EQ(r.bar.totalTime(), "      ");
+  EXPECT_EQ(r.bar.currentTime(), "     ");
+  EXPECT_TRUE(r.guide.visible);
+}
+
+TEST(TransportControlsTest, MenuButtonTogglesTheGuide) {
+  const struct {
+    const char* type;
+    qint64 duration;
+    bool adPlaying, bar, buttons;
+  } cases[] = {
+      {"vod", 1800, false, true, true},
+      {"vod", 1800, true, true, false},   // advertisements never get transport buttons
+      {"iptv", 1800, false, true, false},  // nor do channels
+      {"iptv", -1, false, false, true},    // nothing with a length plays: the bar stays as it was
+  };
+  for (const auto& c : cases) {
+    Playing p(c.type, c.duration, 0);
+    p.state.ad_playing = c.adPlaying;
+    p.guide.visible = false;
+    p.transport.menuClicked();
+    EXPECT_TRUE(p.guide.visible);
+    EXPECT_EQ(p.bar.barVisible(), c.bar) << c.type << c.adPlaying;
+    EXPECT_EQ(p.bar.buttonsVisible(), c.buttons) << c.type << c.adPlaying;
+    // A second click hides the guide and leaves the bar alone.
+    p.transport.menuClicked();
+    EXPECT_FALSE(p.guide.visible);
+    EXPECT_EQ(p.bar.barVisible(), c.bar);
+  }
+}
+
+TEST(TransportControlsTest, PictureKeys) {
+  const struct {
+    const char* key;
+    h264Player::Status status;
+    std::vector<quint64> commands;
+    bool guide;
+  } cases[] = {
+      {"f", h264Player::Status::Playing, {winmsg::WM_VIEWER_FAST_FORWARD}, false},
+      {"F", h264Player::Status::Playing, {winmsg::WM_VIEWER_FAST_FORWARD}, false},
+      {"r", h264Player::Status::Playing, {winmsg::WM_VIEWER_REWIND}, false},
+      {"p", h264Player::Status::Playing, {winmsg::WM_VIEWER_PLAY}, false},
+      {" ", h264Player::Status::Paused, {}, false},
+      {"S", h264Player::Status::Stopped, {}, true},
+      {"I", h264Player::Status::Stopped, {}, true},
+      {"s", h264Player::Status::Playing, {}, false},  // only the capital stops
+      {"x", h264Player::Status::Playing, {}, false},
+  };
+  for (const auto& c : cases) {
+    Playing p("vod", 1800, 600);
+    p.guide.visible = false;
+    p.transport.pictureKey(c.key, false);
+    EXPECT_EQ(p.viewer.PlayerCurrentStatus(), c.status) << c.key;
+    EXPECT_EQ(p.received(), c.commands) << c.key;
+    EXPECT_EQ(p.guide.visible, c.guide) << c.key;
+  }
+  Playing p("vod", 1800, 600);
+  p.viewer.fullScreen();
+  EXPECT_TRUE(p.viewer.isFullScreen());
+  p.transport.pictureKey({}, true);
+  EXPECT_FALSE(p.viewer.isFullScreen());
+  p.transport.pictureDoubleClicked();
+  EXPECT_TRUE(p.viewer.isFullScreen());
+}
