@@ -56,9 +56,11 @@ function(kelvo_test)
     KELVO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     KELVO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
   kelvo_warnings(${K_NAME})
+  # Each variable must reach the test: an unescaped list would leave all but the first behind.
+  string(REPLACE ";" "\\;" env "${K_ENV}")
   gtest_discover_tests(${K_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "${K_ENV}" LABELS "${K_LABELS}")
+    PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "${env}" LABELS "${K_LABELS}")
 endfunction()
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.

@@ -10,7 +10,7 @@ class DeliveryServerInfo {
   static constexpr const char* kDefaultAccount = "anonymous";
   // Anonymous FTP asks for an e-mail address as the password; this is not a secret.
   static constexpr const char* kDefaultPassword = "player@zelto.local";
-  static constexpr qint16 kDefaultPort = 21;
+  static constexpr quint16 kDefaultPort = 21;
 
   DeliveryServerInfo() = default;
   explicit DeliveryServerInfo(QString host) : serverURL_(std::move(host)) {}
@@ -22,13 +22,14 @@ class DeliveryServerInfo {
   void setAccountName(const QString& v) { accountName_ = v; }
   QString Password() const { return password_; }
   void setPassword(const QString& v) { password_ = v; }
-  qint16 Port() const { return port_; }
-  void setPort(qint16 v) { port_ = v; }
+  // Unsigned: the ports a system hands out lie mostly above 32767.
+  quint16 Port() const { return port_; }
+  void setPort(quint16 v) { port_ = v; }
 
  private:
   QString serverError_;
   QString serverURL_ = QString::fromLatin1(kDefaultHost);
   QString accountName_ = QString::fromLatin1(kDefaultAccount);
   QString password_ = QString::fromLatin1(kDefaultPassword);
-  qint16 port_ = kDefaultPort;
+  quint16 port_ = kDefaultPort;
 };

@@ -26,11 +26,14 @@ void PlayerProperties::load(const QString& path) {
   stopKey_ = loader.getInteger(kStopKey, 83);
   rewindKey_ = loader.getInteger(kRewindKey, 82);
   fastForwardKey_ = loader.getInteger(kFastForwardKey, 70);
+  addressPassphrase_ = loader.getString(kAddressPassphraseKey, QString::fromLatin1(kDefaultAddressPassphrase));
 
   DeliveryServerInfo server(loader.getString(kDeliveryHostKey, DeliveryServerInfo::kDefaultHost));
   server.setAccountName(loader.getString(kDeliveryAccountKey, DeliveryServerInfo::kDefaultAccount));
   server.setPassword(loader.getString(kDeliveryPasswordKey, DeliveryServerInfo::kDefaultPassword));
-  server.setPort(loader.getInteger(kDeliveryPortKey, DeliveryServerInfo::kDefaultPort));
+  bool portOk = false;
+  const uint port = loader.getString(kDeliveryPortKey, QString()).trimmed().toUInt(&portOk);
+  server.setPort(portOk && port > 0 && port <= 65535 ? quint16(port) : DeliveryServerInfo::kDefaultPort);
   configuredServer_ = server;
 }
 

@@ -23,6 +23,10 @@ class PlayerProperties {
   static constexpr const char* kDeliveryAccountKey = "ZeltoPlayer.deliveryAccount";
   static constexpr const char* kDeliveryPasswordKey = "ZeltoPlayer.deliveryPassword";
   static constexpr const char* kDeliveryPortKey = "ZeltoPlayer.deliveryPort";
+  // The key text of encrypted stream addresses begins with this pass phrase; a provider that keys
+  // its addresses with another one names it in "zelto.ini".
+  static constexpr const char* kAddressPassphraseKey = "ZeltoPlayer.addressPassphrase";
+  static constexpr const char* kDefaultAddressPassphrase = "Qz7RbTn2WkDpLx9MvHc4JsYe6GaUf3Ni";
 
   PlayerProperties();
 
@@ -56,6 +60,8 @@ class PlayerProperties {
   void setAdsEnabled(bool v) { adsEnabled_ = v; }
   QString adsURL() const { return adsURL_; }
   void setAdsURL(const QString& v) { adsURL_ = v; }
+  QString addressPassphrase() const { return addressPassphrase_; }
+  void setAddressPassphrase(const QString& v) { addressPassphrase_ = v; }
   QString mediaPath() const { return mediaPath_; }
   // A non-empty value always ends in the separator.
   void setMediaPath(const QString& v);
@@ -72,6 +78,7 @@ class PlayerProperties {
   bool adsEnabled_ = false;
   QString adsURL_;
   QString mediaPath_;
+  QString addressPassphrase_ = QString::fromLatin1(kDefaultAddressPassphrase);
   DeliveryServerInfo configuredServer_;
   QList<DeliveryServerInfo> servers_;
 };

@@ -9,6 +9,7 @@ class GuidePanelModel : public QObject {
   Q_OBJECT
  public:
   enum class Button { Play, Download, Delete, StopDownload, Preview, AddToPlaylist, ViewQueue };
+  Q_ENUM(Button)
   static constexpr int kButtons = 7;
 
   bool isVisible(Button b) const { return buttons_[int(b)]; }

@@ -9,6 +9,7 @@
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/ShellVersion.h"
 #include "shell/session/StringTable.h"
+#include "shell/session/forms/KeyButton.h"
 #include "shell/session/forms/Twips.h"
 
 QString LoginPage::emptyFieldsText() {
@@ -55,6 +56,7 @@ LoginPage::LoginPage(PlayerProperties& props, QString cookiePath, PasswordStore&
   savePassword_ = new QCheckBox(background_);
   savePassword_->setChecked(true);
   savePassword_->setGeometry(200, 215, 24, 24);
+  savePassword_->installEventFilter(this);
   saveLabel_ = new QLabel(background_);
   saveLabel_->setGeometry(228, 212, 250, 30);
   storeNote_ = new QLabel(background_);
@@ -62,14 +64,14 @@ LoginPage::LoginPage(PlayerProperties& props, QString cookiePath, PasswordStore&
   storeNote_->setStyleSheet(QStringLiteral("color: #ffcc66; font-size: 12px;"));
   storeNote_->hide();
 
-  enter_ = new QPushButton(background_);
-  exit_ = new QPushButton(background_);
+  enter_ = new KeyButton(background_);
+  exit_ = new KeyButton(background_);
   enter_->setGeometry(200, 280, 125, 36);
   exit_->setGeometry(345, 280, 125, 36);
   enter_->setObjectName(QStringLiteral("enter_label"));
   exit_->setObjectName(QStringLiteral("exit_label"));
-  noUserId_ = new QPushButton(background_);
-  noPassword_ = new QPushButton(background_);
+  noUserId_ = new KeyButton(background_);
+  noPassword_ = new KeyButton(background_);
   noUserId_->setObjectName(QStringLiteral("no_userid_label"));
   noPassword_->setObjectName(QStringLiteral("no_password"));
   noUserId_->setGeometry(40, 335, 200, 26);
@@ -115,6 +117,15 @@ LoginPage::LoginPage(PlayerProperties& props, QString cookiePath, PasswordStore&
   noUserId_->setVisible(!props_.userregistration().isEmpty());
   noPassword_->setVisible(!props_.lostpassword().isEmpty());
   centreBackground();
+  // The first empty field is where the subscriber types next.
+  QLineEdit* first = passbox_;
+  for (QLineEdit* e : {distributorBox_, userbox_, passbox_}) {
+    if (e->text().isEmpty()) {
+      first = e;
+      break;
+    }
+  }
+  first->setFocus(Qt::OtherFocusReason);
 }
 
 QMessageBox* LoginPage::messageBox() const { return qobject_cast<QMessageBox*>(messageBox_); }
@@ -123,6 +134,9 @@ void LoginPage::loginError() {
   Twips::showFullScreenOnPrimary(this);
   raise();
   activateWindow();
+  // The password is what a refused attempt most often got wrong: typing replaces it at once.
+  passbox_->setFocus(Qt::OtherFocusReason);
+  passbox_->selectAll();
 }
 
 void LoginPage::resizeEvent(QResizeEvent* event) {
@@ -142,7 +156,7 @@ bool LoginPage::eventFilter(QObject* watched, QEvent* event) {
         submit(true);
         return true;
       }
-      if (watched == userbox_ || watched == passbox_) {
+      if (watched == userbox_ || watched == passbox_ || watched == savePassword_) {
         submit(false);
         return true;
       }

@@ -2,6 +2,7 @@
 #include "shell/session/forms/yesNoPopup.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "shell/session/forms/Twips.h"
@@ -68,4 +69,27 @@ bool yesNoPopup::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void yesNoPopup::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+      highlight(1);
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      highlight(event->key() == Qt::Key_Right ? 0 : 1 - highlighted_);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      choose(highlighted_ == 1);
+      return;
+    case Qt::Key_Escape:
+      choose(false);
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
 }

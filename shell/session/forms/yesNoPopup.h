@@ -21,6 +21,8 @@ class yesNoPopup : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Left and Right move the highlight, Return or Enter takes it, Esc means No.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void highlight(int choice);

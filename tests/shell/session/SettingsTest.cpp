@@ -92,9 +92,11 @@ TEST(PlayerProperties, LoadsKeysWithDefaults) {
                                  "ZeltoPlayer.stopMappedKey=letters\r\n"
                                  "ZeltoPlayer.rewindMappedKey=90\r\n"
                                  "ZeltoPlayer.deliveryServer=ftp.example\r\n"
-                                 "ZeltoPlayer.deliveryPort=2121\r\n");
+                                 "ZeltoPlayer.deliveryPort=40123\r\n"
+                                 "ZeltoPlayer.addressPassphrase=another phrase\r\n");
   PlayerProperties p;
   p.load(path);
+  EXPECT_EQ(p.addressPassphrase(), "another phrase");
   EXPECT_EQ(p.authServerURL(), "auth.example:9000");
   EXPECT_EQ(p.userregistration(), "");
   EXPECT_EQ(p.lostpassword(), "http://lost");
@@ -105,7 +107,7 @@ TEST(PlayerProperties, LoadsKeysWithDefaults) {
   EXPECT_EQ(p.playPauseKey(), 80);
   EXPECT_EQ(p.fastForwardKey(), 70);
   EXPECT_EQ(p.getDeliveryServer().serverURL(), "ftp.example");
-  EXPECT_EQ(p.getDeliveryServer().Port(), 2121);
+  EXPECT_EQ(p.getDeliveryServer().Port(), 40123);  // the ports a system hands out lie high
   EXPECT_EQ(p.getDeliveryServer().accountName(), "anonymous");
 
   DeliveryServerInfo added("first.example");
@@ -120,6 +122,7 @@ TEST(PlayerProperties, MissingFileAndEmptyPath) {
   EXPECT_EQ(p.mediaPath(), ShellPaths::defaultMediaPath());
   EXPECT_TRUE(p.mediaPath().endsWith('/'));
   EXPECT_EQ(p.getDeliveryServer().serverURL(), DeliveryServerInfo::kDefaultHost);
+  EXPECT_EQ(p.addressPassphrase(), PlayerProperties::kDefaultAddressPassphrase);
 
   QTemporaryDir dir;
   p.load(writeFile(dir, "ZeltoPlayer.path=\n"));

@@ -8,10 +8,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/ProfileFile.h"
 #include "shell/session/StringTable.h"
+#include "shell/session/forms/Twips.h"
 #include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
@@ -182,4 +184,63 @@ TEST_F(LoginPageTest, WithoutASecretStoreThePageSaysThePasswordIsNotSaved) {
   QFile f(cookie());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_FALSE(f.readAll().contains("pw\r"));
+}
+
+TEST_F(LoginPageTest, RefusedAttemptReturnsToThePasswordWithItsTextSelected) {
+  LoginPage page(props, cookie(), store);
+  page.loginError();
+  page.distributorBox()->setText("demo");
+  page.userbox()->setText("alice");
+  page.passbox()->setText("wrong");
+  // The subscriber tabbed to the Enter button; Return there submits.
+  QSignalSpy submitted(&page, &LoginPage::submitted);
+  page.enter_label()->setFocus();
+  QTest::keyClick(page.enter_label(), Qt::Key_Return);
+  ASSERT_EQ(submitted.size(), 1);
+  EXPECT_FALSE(page.isVisible());
+
+  // Refused: the page comes back ready for the password to be typed again. (Whether the window
+  // system makes the page the active window at once is its own affair; the page's focus is ours.)
+  page.loginError();
+  EXPECT_TRUE(page.isVisible());
+  EXPECT_EQ(page.focusWidget(), page.passbox());
+  EXPECT_EQ(page.passbox()->selectedText(), "wrong");
+  QTest::keyClicks(page.passbox(), "right");
+  EXPECT_EQ(page.passbox()->text(), "right");
+  page.enter_label()->setFocus();
+  QTest::keyClick(page.enter_label(), Qt::Key_Enter);
+  ASSERT_EQ(submitted.size(), 2);
+  EXPECT_EQ(submitted.at(1).at(2).toString(), "right");
+}
+
+TEST_F(LoginPageTest, ReturnOnTheFocusedExitButtonExits) {
+  LoginPage page(props, cookie(), store);
+  page.loginError();
+  QSignalSpy exitRequested(&page, &LoginPage::exitRequested);
+  QSignalSpy submitted(&page, &LoginPage::submitted);
+  page.exit_label()->setFocus();
+  QTest::keyClick(page.exit_label(), Qt::Key_Return);
+  EXPECT_EQ(exitRequested.size(), 1);
+  EXPECT_EQ(submitted.size(), 0);
+}
+
+TEST_F(LoginPageTest, OpensWithTheFocusInTheFirstEmptyField) {
+  struct Case {
+    const char* saved;  // cookie file contents
+    const char* focused;
+  } cases[] = {
+      {"", "distributorBox"},
+      {"[MY COOKIE]\r\nDISTRIBUTOR=demo\r\n", "userbox"},
+      {"[MY COOKIE]\r\nDISTRIBUTOR=demo\r\nUSER LOGIN=alice\r\n", "passbox"},
+  };
+  for (const auto& c : cases) {
+    QFile f(cookie());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.saved);
+    f.close();
+    LoginPage page(props, cookie(), store);
+    Twips::showFullScreenOnPrimary(&page);
+    ASSERT_NE(page.focusWidget(), nullptr) << c.focused;
+    EXPECT_EQ(page.focusWidget()->objectName(), c.focused);
+  }
 }

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <vector>
+
 #include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
@@ -58,6 +60,31 @@ TEST(YesNoPopup, ChoicesAndHighlight) {
     w.show();
     QTest::mouseClick(c.clickYes ? w.YesControl() : w.NoControl(), Qt::LeftButton);
     EXPECT_EQ(w.decision(), c.clickYes);
+    EXPECT_TRUE(w.shutdown());
+    EXPECT_FALSE(w.isVisible());
+  }
+}
+
+TEST(YesNoPopup, AnsweredFromTheKeys) {
+  kelvotest::guiApp();
+  struct Case {
+    bool defaultYes;
+    std::vector<Qt::Key> keys;
+    bool decision;
+  } cases[] = {
+      {true, {Qt::Key_Return}, true},
+      {false, {Qt::Key_Return}, false},
+      {false, {Qt::Key_Left, Qt::Key_Enter}, true},
+      {true, {Qt::Key_Right, Qt::Key_Return}, false},
+      {true, {Qt::Key_Tab, Qt::Key_Space}, false},
+      {true, {Qt::Key_Escape}, false},
+  };
+  for (const auto& c : cases) {
+    yesNoPopup w;
+    if (c.defaultYes) w.defaultToYes();
+    w.show();
+    for (Qt::Key k : c.keys) QTest::keyClick(&w, k);
+    EXPECT_EQ(w.decision(), c.decision) << c.keys.size();
     EXPECT_TRUE(w.shutdown());
     EXPECT_FALSE(w.isVisible());
   }

@@ -1,0 +1,259 @@
+// The guide's download queue: titles wait here for the FTP engine, one downloads at a time with its
+// progress on the guide's panel, and the subscriber can cancel it, preview it or delete a finished one.
+#include "shell/guide/download/DownloadQueue.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <cmath>
+
+#include "shell/guide/model/GuidePanelModel.h"
+#include "shell/guide/model/ShellMessages.h"
+#include "shell/library/ftp/Quorvex.h"
+#include "shell/library/ftp/RemoteName.h"
+#include "shell/session/PlayerProperties.h"
+
+namespace {
+
+const QString kStartDownloading = QStringLiteral("Start Downloading ");
+const QString kReadyAfter5 = QStringLiteral("Video is ready for playing after 5% download");
+const QString kWaitFor5 = QStringLiteral("Please wait for the download to be at 5% or greater to use this function");
+const QString kLoginIncorrect = QStringLiteral("The login information to the server is not correct.");
+const QString kNotOnServer = QStringLiteral("The video that you are trying to download is not on the server.");
+const QString kCriticalError = QStringLiteral("A critical error in the player has occurred.");
+const QString kNotResponding = QStringLiteral("Server is not responding.  Please wait a little and then try again.");
+const QString kNotRetrieved = QStringLiteral("This media has not been retrieved yet");
+const QString kAskDelete = QStringLiteral("Do you really want to delete the file?");
+const QString kCannotDelete = QStringLiteral("Can't delete, movie is currently playing");
+const QString kBadDownloadName =
+    QStringLiteral("This video can't be downloaded: the guide gave it a file name that is not allowed.");
+const QString kBadDeleteName =
+    QStringLiteral("This media can't be deleted: the guide gave it a file name that is not allowed.");
+const QString kNoServer =
+    QStringLiteral("No download server is set up, so the video can't be downloaded. Please contact your provider.");
+
+// An unset hook answers false (or nothing).
+template <typename R, typename... P, typename... A>
+R call(const std::function<R(P...)>& hook, A&&... args) {
+  if (hook) return hook(std::forward<A>(args)...);
+  return R();
+}
+
+}  // namespace
+
+DownloadQueue::DownloadQueue(Quorvex& engine, const PlayerProperties& props, GuidePanelModel& panel,
+                             ShellMessages& messages, DownloadQueueHooks hooks, QObject* parent)
+    : QObject(parent), engine_(engine), props_(props), panel_(panel), messages_(messages), hooks_(std::move(hooks)) {
+  connect(&engine_, &Quorvex::onFileSize, this, &DownloadQueue::onFileSize);
+  connect(&engine_, &Quorvex::onDownloading, this, &DownloadQueue::onDownloading);
+  connect(&engine_, &Quorvex::onDownloaded, this, &DownloadQueue::onDownloaded);
+  connect(&engine_, &Quorvex::onError, this, &DownloadQueue::onError);
+  connect(&engine_, &Quorvex::onTimeOut, this, &DownloadQueue::onTimeOut);
+}
+
+void DownloadQueue::request(const MediaInfo& selection) {
+  if (RemoteName::check(selection) != RemoteName::Problem::None) {
+    messages_.showMessage(kBadDownloadName);
+    return;
+  }
+  if (downloadingMedia_ && downloadingMedia_->remoteFileName == selection.remoteFileName) return;
+  for (const MediaInfo& queued : mediaQueue_) {
+    if (queued.remoteFileName == selection.remoteFileName) {
+      messages_.showMessage(QStringLiteral("The ") + selection.localFileName +
+                            QStringLiteral(" video is already in the download queue."));
+      return;
+    }
+  }
+  if (downloadingMedia_ || !mediaQueue_.isEmpty()) {
+    messages_.showMessage(QStringLiteral("Add ") + selection.mediaTitle + QStringLiteral(" to the Download Queue."));
+    queueTitles_.append(selection.mediaTitle);
+    panel_.setVisible(GuidePanelModel::Button::ViewQueue, true);
+  }
+  mediaQueue_.append(selection);
+  processQueue();
+}
+
+// A title that cannot start leaves nothing running, so the loop goes on with the next one.
+void DownloadQueue::processQueue() {
+  while (engine_.currentState() != Quorvex::State::Cancelling && !downloadingMedia_ && !mediaQueue_.isEmpty()) {
+    if (queueTitles_.rowCount() > 0) queueTitles_.removeFirst();
+    const MediaInfo next = mediaQueue_.takeFirst();
+    panel_.setDownloadTitle(next.mediaTitle);
+    startDownload(next);
+  }
+}
+
+void DownloadQueue::startDownload(const MediaInfo& media) {
+  downloadingMedia_ = media;
+  const DeliveryServerInfo server = props_.getDeliveryServer();
+  if (server.serverURL().trimmed().isEmpty()) {
+    messages_.showMessage(kNoServer);
+    reset();
+    return;
+  }
+  engine_.setServerURL(server.serverURL());
+  engine_.setAccount(server.accountName());
+  engine_.setPass(server.Password());
+  // The settings hold the port as a 16-bit signed number; ports above 32767 come back whole.
+  engine_.setPort(server.Port());
+  messages_.showMessage(kStartDownloading + media.mediaTitle + QStringLiteral("\r\n") + kReadyAfter5);
+  if (!engine_.downloadNoTrickle(media, props_.mediaPath())) {
+    messages_.showMessage(kBadDownloadName);
+    reset();
+  }
+}
+
+void DownloadQueue::reset() {
+  panel_.setDownloadTitle(QString());
+  panel_.setPercentText(QString());
+  setProgress(0);
+  isPreviewing_ = false;
+  downloadingMedia_.reset();
+}
+
+void DownloadQueue::setProgress(int percent) {
+  if (progressBarValue_ == percent) return;
+  progressBarValue_ = percent;
+  emit progressChanged(percent);
+}
+
+int DownloadQueue::percentOf(qint64 bytes, qint64 size) {
+  if (size <= 0 || bytes <= 0) return 0;
+  if (bytes >= size) return 100;
+  // Exact integer rounding: doubles would blur the halves of very large titles.
+  const qint64 scaled = bytes * 100;
+  const qint64 whole = scaled / size;
+  const qint64 twiceRest = (scaled % size) * 2;
+  if (twiceRest > size || (twiceRest == size && whole % 2 == 1)) return int(whole + 1);
+  return int(whole);
+}
+
+void DownloadQueue::onFileSize(qint64 size) {
+  if (downloadingMedia_) downloadingMedia_->fileSize = size;
+}
+
+void DownloadQueue::onDownloading(qint64 bytes) {
+  if (!downloadingMedia_) return;
+  downloadingMedia_->downloadedBytes = bytes;
+  if (!call(hooks_.guideVisible)) return;
+  // An unknown size (0) shows no share rather than a made-up one.
+  if (downloadingMedia_->fileSize <= 0) return;
+  const int percent = percentOf(bytes, downloadingMedia_->fileSize);
+  setProgress(percent);
+  panel_.setPercentText(QString::number(percent) + QStringLiteral("%"));
+}
+
+void DownloadQueue::onDownloaded() {
+  if (!downloadingMedia_) return;
+  const MediaInfo finished = *downloadingMedia_;
+  QFile marker(props_.mediaPath() + finished.markerFileName());
+  const QByteArray done = "done\r\n\r\n";
+  const bool marked = marker.open(QIODevice::WriteOnly | QIODevice::Truncate) && marker.write(done) == done.size();
+  marker.close();
+  if (!call(hooks_.localFullScreen)) {
+    if (marked) {
+      messages_.showMessage(finished.localFileName + QStringLiteral(" Download Completed"));
+    } else {
+      messages_.showMessage(finished.localFileName +
+                            QStringLiteral(" was downloaded, but the movie cache could not record it as complete. "
+                                           "Please check the free space of the movie cache."));
+    }
+  }
+  if (call(hooks_.currentSelection).remoteFileName == finished.remoteFileName) {
+    using B = GuidePanelModel::Button;
+    for (const B b : {B::Play, B::Download, B::Delete, B::StopDownload, B::Preview, B::AddToPlaylist})
+      panel_.setVisible(b, false);
+    panel_.setVisible(B::Play, true);
+    panel_.setVisible(B::Delete, true);
+  }
+  reset();
+  processQueue();
+}
+
+void DownloadQueue::onError(int code) {
+  if (!downloadingMedia_) return;
+  switch (code) {
+    case Quorvex::LoginFailed: messages_.showMessage(kLoginIncorrect); break;
+    case Quorvex::NotOnServer: messages_.showMessage(kNotOnServer); break;
+    case Quorvex::CriticalError: messages_.showMessage(kCriticalError); break;
+    default: break;  // a failed transfer moves on quietly; a later request resumes it
+  }
+  reset();
+  processQueue();
+}
+
+void DownloadQueue::onTimeOut() {
+  if (!downloadingMedia_) return;
+  messages_.showMessage(kNotResponding);
+  reset();
+  processQueue();
+}
+
+void DownloadQueue::cancel() {
+  engine_.cancelCurrentDownload();
+  reset();
+  processQueue();
+}
+
+void DownloadQueue::removeQueued(int row) {
+  // The window lists exactly the waiting records, in the same order.
+  if (row < 0 || row >= mediaQueue_.size()) return;
+  mediaQueue_.removeAt(row);
+  queueTitles_.removeRows(row, 1);
+}
+
+void DownloadQueue::preview() {
+  if (!downloadingMedia_) return;
+  if (progressBarValue_ < kPreviewMinimumPercent) {
+    messages_.showMessage(kWaitFor5);
+    return;
+  }
+  call(hooks_.playCurrentSelection);
+  isPreviewing_ = true;
+  call(hooks_.showMainWindow);
+}
+
+bool DownloadQueue::previewTimeout(double duration, double position) const {
+  if (!downloadingMedia_ || !isPreviewing_) return false;
+  // A player that has no sensible values yet cannot say the preview caught up.
+  if (!std::isfinite(duration) || !std::isfinite(position) || duration < 0 || position < 0) return false;
+  const double available = std::nearbyint(duration * progressBarValue_ / 100.0);
+  return available - std::floor(position) < kPreviewMarginSeconds;
+}
+
+bool DownloadQueue::IsDownloadingMedia() const {
+  return downloadingMedia_.has_value() || engine_.currentState() == Quorvex::State::Cancelling;
+}
+
+void DownloadQueue::deleteFile(const MediaInfo& media) {
+  // The names come from the guide page: they must not reach a file outside the movie cache.
+  if (RemoteName::check(media) != RemoteName::Problem::None) {
+    messages_.showMessage(kBadDeleteName);
+    return;
+  }
+  const QString video = props_.mediaPath() + media.videoFileName();
+  const QString marker = props_.mediaPath() + media.markerFileName();
+  if (!QFileInfo::exists(video) || !QFileInfo::exists(marker)) {
+    messages_.showMessage(kNotRetrieved);
+    return;
+  }
+  QPointer<DownloadQueue> self(this);
+  messages_.askYesNo(kAskDelete, false, [self, media, video, marker](bool yes) {
+    if (self && yes) self->removeFiles(media, video, marker);
+  });
+}
+
+// Every step is tried even after one failed, so whatever can go does.
+void DownloadQueue::removeFiles(const MediaInfo& media, const QString& video, const QString& marker) {
+  if (call(hooks_.isFileLoaded, video)) call(hooks_.unloadLocalPlayer);
+  bool removed = QFile::remove(video);
+  removed = QFile::remove(marker) && removed;
+  const QString bookmark = video + QStringLiteral(".pos");
+  if (QFileInfo::exists(bookmark)) removed = QFile::remove(bookmark) && removed;
+  if (!removed) {
+    messages_.showMessage(kCannotDelete);
+    return;
+  }
+  panel_.setVisible(GuidePanelModel::Button::Delete, false);
+  messages_.showMessage(QStringLiteral("The movie ") + media.mediaTitle + QStringLiteral(" has been deleted"));
+}

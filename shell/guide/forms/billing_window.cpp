@@ -1,0 +1,69 @@
+// The rental dialog: title, cost, period and question of a pay-per-view title, with OK and Cancel.
+#include "shell/guide/forms/billing_window.h"
+
+#include "shell/session/StringTable.h"
+#include "shell/session/forms/KeyButton.h"
+#include "shell/session/forms/Twips.h"
+
+namespace {
+constexpr int kOkText = 3;        // string-table texts of the two buttons
+constexpr int kCancelText = 4;
+constexpr int kMarginTwips = 300;  // keeps long titles off the window's edge
+constexpr int kLineTwips = 510;  // one line of the 15.75 point texts
+}  // namespace
+
+billing_window::billing_window(QWidget* owner)
+    : GuideDialog(owner, kWidthTwips, kHeightTwips, Placement::Screen) {
+  setObjectName(QStringLiteral("billing_window"));
+  setWindowTitle(QStringLiteral("billing_window"));
+  const int margin = Twips::toPixels(kMarginTwips);
+  const int inner = width() - 2 * margin;
+
+  QFont titleFont(QStringLiteral("Arial"));
+  titleFont.setPointSizeF(12);
+  videoname_ = new QLabel(this);
+  videoname_->setObjectName(QStringLiteral("videoname"));
+  videoname_->setFont(titleFont);
+  videoname_->setAlignment(Qt::AlignCenter);
+  videoname_->setWordWrap(true);
+  videoname_->setTextFormat(Qt::PlainText);
+  videoname_->setGeometry(margin, Twips::toPixels(180), inner, Twips::toPixels(660));
+
+  QFont lineFont(QStringLiteral("Arial"));
+  lineFont.setPointSizeF(15.75);
+  int top = Twips::toPixels(960);
+  for (QLabel** l : {&cost_, &period_, &question_}) {
+    *l = new QLabel(this);
+    (*l)->setFont(lineFont);
+    (*l)->setTextFormat(Qt::PlainText);
+    (*l)->setAlignment(Qt::AlignCenter);
+    (*l)->setGeometry(margin, top, inner, Twips::toPixels(kLineTwips));
+    top += Twips::toPixels(kLineTwips);
+  }
+  cost_->setObjectName(QStringLiteral("vod_confirmation"));
+  period_->setObjectName(QStringLiteral("vod_confirmation1"));
+  question_->setObjectName(QStringLiteral("vod_confirmation2"));
+
+  QFont buttonFont(QStringLiteral("Tahoma"));
+  buttonFont.setPointSizeF(14.25);
+  ok_ = new KeyButton(StringTable::tr(kOkText), this);
+  cancel_ = new KeyButton(StringTable::tr(kCancelText), this);
+  ok_->setObjectName(QStringLiteral("ok"));
+  cancel_->setObjectName(QStringLiteral("cancel"));
+  ok_->setToolTip(StringTable::tr(kOkText));
+  const int buttonW = Twips::toPixels(2100), buttonH = Twips::toPixels(600);
+  const int buttonTop = height() - Twips::toPixels(270) - buttonH;
+  ok_->setGeometry(width() / 2 - Twips::toPixels(240) - buttonW, buttonTop, buttonW, buttonH);
+  cancel_->setGeometry(width() / 2 + Twips::toPixels(240), buttonTop, buttonW, buttonH);
+  for (QPushButton* b : {ok_, cancel_}) {
+    b->setFont(buttonFont);
+    b->setFocusPolicy(Qt::StrongFocus);
+  }
+  setStyleSheet(QStringLiteral(
+      "QLabel { color: white; background: transparent; }"
+      "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid #6b80aa; border-radius: 6px; }"
+      "QPushButton:hover { background: rgba(255,255,255,60); }"
+      "QPushButton:pressed { background: rgba(255,255,255,100); }"
+      "QPushButton:focus { border: 2px solid #ffd24a; }"));
+  setButtons(ok_, cancel_);
+}

@@ -1,0 +1,25 @@
+// The native window libmpv draws the local player's picture into, in the main window or over the whole screen.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class MpvVideoSurface : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MpvVideoSurface(QWidget* parent = nullptr);
+  ~MpvVideoSurface() override;
+
+  // Runs first thing in the destructor, while the native window still exists, so whatever draws
+  // into it can stop before it goes.
+  std::function<void()> aboutToGo;
+
+ signals:
+  // Escape or a double click while the surface fills the screen.
+  void leaveFullScreenRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,60 @@
+// The control bar over the picture: transport buttons, title, emblem and times, drawn from its model.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include "shell/session/ControlBarModel.h"
+
+class TransPictureBox;
+
+class navigation : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kOpacity = 150;  // of 255: the picture stays visible through the bar
+  static constexpr int kWidthTwips = 10020;  // the bar's size, as the main window places it
+  static constexpr int kHeightTwips = 930;
+
+  // The bar belongs to mainWindow (it floats over it, off the task bar) and follows model.
+  navigation(ControlBarModel& model, QWidget* mainWindow);
+
+  // Centred horizontally over the main window; its top four thirds of its height above the bottom.
+  static QPoint placement(const QRect& mainWindow, const QSize& bar);
+  void placeOver(const QWidget* mainWindow);
+
+  QFrame* navigation_buttons() const { return buttons_; }
+  QPushButton* rewind_button() const { return rewind_; }
+  QPushButton* play_button() const { return play_; }
+  QPushButton* pause_button() const { return pause_; }
+  QPushButton* forward_button() const { return forward_; }
+  QPushButton* stop_button() const { return stop_; }
+  QLabel* videoname() const { return videoname_; }
+  QLabel* currenttime() const { return currenttime_; }
+  QLabel* slash() const { return slash_; }
+  QLabel* totaltime() const { return totaltime_; }
+  TransPictureBox* cTransPictureBox1() const { return emblem_; }
+
+  // The fixed picture right of the title, black where the bar shows through.
+  static QImage emblemPicture();
+
+ signals:
+  // The bar only reports clicks; what each one does is decided by the playback core.
+  void rewindClicked();
+  void playClicked();
+  void pauseClicked();
+  void forwardClicked();
+  void stopClicked();
+
+ private:
+  void refresh();
+  void takeFocus();
+
+  QPointer<ControlBarModel> model_;
+  QFrame* buttons_;
+  QPushButton *rewind_, *play_, *pause_, *forward_, *stop_;
+  QLabel *videoname_, *currenttime_, *slash_, *totaltime_;
+  TransPictureBox* emblem_;
+};
