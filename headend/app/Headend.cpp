@@ -18,15 +18,18 @@ constexpr const char* kPython = "/usr/bin/python3";     // the interpreter that 
 constexpr const char* kFtpLauncher = R"PY(
 import logging, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
-host, port, folder, user = sys.argv[1:5]
+host, port, folder, user, rate = sys.argv[1:6]
 password = sys.stdin.readline().rstrip("\n")
 logging.basicConfig(level=logging.INFO, format="[%(levelname)1.1s %(asctime)s] %(message)s",
                     datefmt="%Y-%m-%d %H:%M:%S", stream=sys.stdout)
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm="elr")
 FTPHandler.authorizer = authorizer
+if int(rate) > 0:
+    ThrottledDTPHandler.write_limit = int(rate) * 1024  # what the server sends
+    FTPHandler.dtp_handler = ThrottledDTPHandler
 FTPServer((host, int(port)), FTPHandler).serve_forever()
 )PY";
 
@@ -105,7 +108,7 @@ void Headend::startFtp(std::ostream& out) {
     }
     // The account's password goes in on stdin: on a command line every local user could read it.
     ftp_.start({kPython, "-c", kFtpLauncher, config_.bind, std::to_string(config_.ftpPort), config_.downloads.string(),
-                config_.ftpUser},
+                config_.ftpUser, std::to_string(config_.ftpRateKBps)},
                "ftp", config_.ftpPassword + "\n");
     const auto line = ftp_.waitForLine("starting FTP server on", kChildStartDeadline);
     ftp_.forwardOutput();

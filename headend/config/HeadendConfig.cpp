@@ -213,6 +213,7 @@ HeadendConfig parseConfig(const std::string& text, const std::filesystem::path& 
                     else if (k == "start") c.startFtp = r.toBool(v);
                     else if (k == "user") c.ftpUser = v;
                     else if (k == "password") c.ftpPassword = v;
+                    else if (k == "rate") c.ftpRateKBps = r.toInt(v, 0, 10000000);
                     else if (k == "folder") c.downloads = r.toPath(v);
                     else r.fail("unknown key \"" + k + "\"");
                 };

@@ -92,6 +92,7 @@ struct HeadendConfig {
     bool startFtp = true;
     std::string ftpUser = "kelvo";
     std::string ftpPassword = "kelvo";
+    int ftpRateKBps = 0;  // 0: as fast as the link goes; else each transfer is held to this many KiB/s
     VersionSpec version;
     std::vector<ProviderSpec> providers;
     std::vector<UserSpec> users;

@@ -50,6 +50,7 @@ void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
   viewerWindow_ = 0;
 
   ++run_;
+  retireEndpoint();
   endpoint_ = std::make_unique<MessageEndpoint>();
   const quint64 run = run_;
   connect(endpoint_.get(), &MessageEndpoint::messageReceived, this, [this, run](quint64 m, qint64 w, qint64 l) {
@@ -58,6 +59,7 @@ void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
   opened_ = ended_ = false;
   pendingArguments_ = {QString::number(regionToShown_), QString::number(endpoint_->handle()), url};
   if (withPosition) pendingArguments_ << QString::number(sec);
+  startPosition_ = withPosition ? sec : 0;
   pendingLaunch_ = true;
   launchPending();
   window_.focusMainWindow();
@@ -76,7 +78,15 @@ void h264Player::endRun() {
   if (process_.isRunning()) process_.stop();
   pendingLaunch_ = false;
   openWatch_.stop();
-  endpoint_.reset();
+  retireEndpoint();
+}
+
+void h264Player::retireEndpoint() {
+  if (!endpoint_) return;
+  // The endpoint may be handing over a message right now: it goes once that is done, deaf from now on.
+  MessageEndpoint* old = endpoint_.release();
+  old->disconnect(this);
+  old->deleteLater();
 }
 
 void h264Player::unloadContent() {

@@ -43,6 +43,8 @@ class h264Player : public QObject {
   void setController(winmsg::Handle h) { viewerWindow_ = h; }
   bool isFullScreen() const { return isFullScreen_; }
   QString currentUrl() const { return currentUrl_; }
+  // The position the running viewer was started at (0 for its beginning).
+  qint64 startPosition() const { return startPosition_; }
   // Where the running viewer posts its notifications (0 when none runs); tests post here.
   winmsg::Handle notificationHandle() const;
   // Counts the starts; a notification handler keeps it to know that a restart it planned is still wanted.
@@ -76,6 +78,7 @@ class h264Player : public QObject {
   void start(const QString& url, qint64 sec, bool withPosition);
   void launchPending();
   void endRun();
+  void retireEndpoint();
   void setStatus(Status s);
   void onEnded(bool requested);
   void onMessage(quint64 message, qint64 wParam, qint64 lParam);
@@ -91,6 +94,7 @@ class h264Player : public QObject {
   bool isFullScreen_ = false;
   QString currentUrl_, savedUrl_;
   qint64 savedPosition_ = 0;
+  qint64 startPosition_ = 0;
 
   // The run being started or running: its endpoint, arguments and what it has said so far.
   std::unique_ptr<MessageEndpoint> endpoint_;

@@ -27,9 +27,23 @@ GuideDialog::GuideDialog(QWidget* owner, int widthTwips, int heightTwips, Placem
   place();
 }
 
-void GuideDialog::setButtons(QPushButton* yes, QPushButton* no) {
+void GuideDialog::setButtons(QPushButton* yes, QPushButton* no, const QFont& font, int bottomTwips) {
   yes_ = yes;
   no_ = no;
+  const int buttonW = Twips::toPixels(2100), buttonH = Twips::toPixels(600);
+  const int buttonTop = height() - Twips::toPixels(bottomTwips) - buttonH;
+  yes->setGeometry(width() / 2 - Twips::toPixels(240) - buttonW, buttonTop, buttonW, buttonH);
+  no->setGeometry(width() / 2 + Twips::toPixels(240), buttonTop, buttonW, buttonH);
+  for (QPushButton* b : {yes, no}) {
+    b->setFont(font);
+    b->setFocusPolicy(Qt::StrongFocus);
+  }
+  setStyleSheet(QStringLiteral(
+      "QLabel { color: white; background: transparent; }"
+      "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid #6b80aa; border-radius: 6px; }"
+      "QPushButton:hover { background: rgba(255,255,255,60); }"
+      "QPushButton:pressed { background: rgba(255,255,255,100); }"
+      "QPushButton:focus { border: 2px solid #ffd24a; }"));
   connect(yes, &QPushButton::clicked, this, [this] { answer(true); });
   connect(no, &QPushButton::clicked, this, [this] { answer(false); });
   setTabOrder(yes, no);

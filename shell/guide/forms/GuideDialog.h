@@ -26,8 +26,9 @@ class GuideDialog : public QWidget {
  protected:
   GuideDialog(QWidget* owner, int widthTwips, int heightTwips, Placement placement);
 
-  // The buttons that answer yes and no; yes takes the focus when the dialog shows.
-  void setButtons(QPushButton* yes, QPushButton* no);
+  // The buttons that answer yes and no, side by side in the dialog's look, their bottoms this far
+  // above the dialog's; yes takes the focus when the dialog shows.
+  void setButtons(QPushButton* yes, QPushButton* no, const QFont& font, int bottomTwips);
   void answer(bool yes);
 
   void showEvent(QShowEvent* event) override;

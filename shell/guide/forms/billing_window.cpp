@@ -51,19 +51,5 @@ billing_window::billing_window(QWidget* owner)
   ok_->setObjectName(QStringLiteral("ok"));
   cancel_->setObjectName(QStringLiteral("cancel"));
   ok_->setToolTip(StringTable::tr(kOkText));
-  const int buttonW = Twips::toPixels(2100), buttonH = Twips::toPixels(600);
-  const int buttonTop = height() - Twips::toPixels(270) - buttonH;
-  ok_->setGeometry(width() / 2 - Twips::toPixels(240) - buttonW, buttonTop, buttonW, buttonH);
-  cancel_->setGeometry(width() / 2 + Twips::toPixels(240), buttonTop, buttonW, buttonH);
-  for (QPushButton* b : {ok_, cancel_}) {
-    b->setFont(buttonFont);
-    b->setFocusPolicy(Qt::StrongFocus);
-  }
-  setStyleSheet(QStringLiteral(
-      "QLabel { color: white; background: transparent; }"
-      "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid #6b80aa; border-radius: 6px; }"
-      "QPushButton:hover { background: rgba(255,255,255,60); }"
-      "QPushButton:pressed { background: rgba(255,255,255,100); }"
-      "QPushButton:focus { border: 2px solid #ffd24a; }"));
-  setButtons(ok_, cancel_);
+  setButtons(ok_, cancel_, buttonFont, 270);
 }

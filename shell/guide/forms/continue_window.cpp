@@ -27,19 +27,5 @@ continue_window::continue_window(QWidget* owner)
   no_ = new KeyButton(QStringLiteral("No"), this);
   yes_->setObjectName(QStringLiteral("yes"));
   no_->setObjectName(QStringLiteral("no"));
-  const int buttonW = Twips::toPixels(2100), buttonH = Twips::toPixels(600);
-  const int buttonTop = height() - Twips::toPixels(450) - buttonH;
-  yes_->setGeometry(width() / 2 - Twips::toPixels(240) - buttonW, buttonTop, buttonW, buttonH);
-  no_->setGeometry(width() / 2 + Twips::toPixels(240), buttonTop, buttonW, buttonH);
-  for (QPushButton* b : {yes_, no_}) {
-    b->setFont(buttonFont);
-    b->setFocusPolicy(Qt::StrongFocus);
-  }
-  setStyleSheet(QStringLiteral(
-      "QLabel { color: white; background: transparent; }"
-      "QPushButton { color: white; background: rgba(255,255,255,28); border: 1px solid #6b80aa; border-radius: 6px; }"
-      "QPushButton:hover { background: rgba(255,255,255,60); }"
-      "QPushButton:pressed { background: rgba(255,255,255,100); }"
-      "QPushButton:focus { border: 2px solid #ffd24a; }"));
-  setButtons(yes_, no_);
+  setButtons(yes_, no_, buttonFont, 450);
 }

@@ -1,32 +1,37 @@
-// The shell's main window: start-up, sign-in flow, full-screen layout, on-screen controls and exit.
+// The shell's main window: start-up, the windows of the sign-in, the picture area and the local
+// player's place, the on-screen controls that follow the mouse, and exit.
 #include "shell/session/forms/mainPlayer.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDateTime>
-#include <QNetworkAccessManager>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "shell/session/DataPathChange.h"
 #include "shell/session/PasswordStore.h"
-#include "shell/session/ShellVersion.h"
-#include "shell/session/forms/LoginPage.h"
+#include "shell/session/forms/GuideForm.h"
 #include "shell/session/forms/SimpleGuideForm.h"
 #include "shell/session/forms/Twips.h"
-#include "shell/session/forms/frmLogo.h"
+#include "shell/session/forms/menu_button.h"
+#include "shell/session/forms/navigation.h"
 #include "shell/session/forms/popupwindow.h"
-#include "shell/session/forms/versioncontrol_window.h"
 
-const QStringList& mainPlayer::loadingFrames() {
-  static const QStringList frames{"Loading.   ", "Loading..  ", "Loading... ", "Loading...."};
-  return frames;
-}
+namespace {
+// Where the local player's picture sits: below the top eighth, 65 % of the screen's height.
+constexpr double kMediaTop = 1.0 / 8;
+constexpr double kMediaHeight = 0.65;
+}  // namespace
 
 mainPlayer::mainPlayer(Options options, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), options_(std::move(options)), auth_(playerProp, dataBuffer_) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      options_(std::move(options)),
+      signIn_(playerProp, dataBuffer_, *this) {
   setWindowTitle(QStringLiteral("Zelto Player"));
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("mainPlayer { background: white; }"));
+  // Dark from the first frame: the guide paints over it without a white flash.
+  QPalette own = palette();
+  own.setColor(QPalette::Window, background());
+  setPalette(own);
+  setAutoFillBackground(true);
   if (!options_.makeGuide) options_.makeGuide = [](QWidget* owner) -> GuideForm* { return new SimpleGuideForm(owner); };
 
   // The viewer draws into this widget's own X11 window.
@@ -34,7 +39,8 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
   h264Screen_->setObjectName(QStringLiteral("h264Screen"));
   h264Screen_->setAttribute(Qt::WA_NativeWindow);
   h264Screen_->setAutoFillBackground(true);
-  h264Screen_->hide();
+  h264Screen_->setFocusPolicy(Qt::StrongFocus);
+  h264Screen_->installEventFilter(this);
 
   exitButton_ = new QPushButton(QStringLiteral("Exit"), this);
   exitButton_->setObjectName(QStringLiteral("exitbutton"));
@@ -44,55 +50,20 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
   fullScreenButton_->setToolTip(QStringLiteral("Full screen"));
   fullScreenButton_->hide();
   connect(exitButton_, &QPushButton::clicked, this, [this] {
-    unloadViewer();
+    playback_->shutDown();
     ExitPlayer();
   });
+  connect(fullScreenButton_, &QPushButton::clicked, this, &mainPlayer::fullScreenButtonClicked);
 
   connect(&endpoint_, &MessageEndpoint::messageReceived, this, &mainPlayer::viewerMessage);
-  connect(&auth_, &AuthClient::statusText, this, [this](const QString& text) {
-    if (splash_) splash_->displayInfo(text);
-  });
-  connect(&auth_, &AuthClient::returnToLogin, this, [this] {
-    if (splash_) splash_->hide();
-    if (loginPage_) loginPage_->loginError();
-  });
-  connect(&auth_, &AuthClient::movieListAccepted, this, &mainPlayer::onMovieListAccepted);
-  connect(&auth_, &AuthClient::updateCheckRequested, this, [this](const QString& url) {
-    if (guidePending_) {
-      // The notice waits until the main window is up.
-      pendingUpdateURL_ = url;
-      updatePending_ = true;
-    } else {
-      QTimer::singleShot(0, this, [this, url] { runUpdateCheck(url); });
-    }
-  });
-
-  loadingtimer_.setInterval(1000);
-  connect(&loadingtimer_, &QTimer::timeout, this, [this] {
-    if (!splash_) return;
-    const QStringList& frames = loadingFrames();
-    const qsizetype at = frames.indexOf(splash_->statusText());
-    if (at >= 0) splash_->displayInfo(frames.at((at + 1) % frames.size()));
-  });
-  guideWait_.setInterval(100);
-  connect(&guideWait_, &QTimer::timeout, this, [this] {
-    const bool limit = QDateTime::currentMSecsSinceEpoch() - guideWaitStarted_ > kGuideWaitLimitMs;
-    if (!guide_ || !guide_->isBusy() || limit) finishGuideWait();
-  });
-  epgtimer_.setSingleShot(true);
-  connect(&epgtimer_, &QTimer::timeout, this, [this] {
-    if (guide_) guide_->showGuide();
-    guideLoaded_ = true;
-    // An update notice that came first stays in front of the guide.
-    if (versionWindow_ && versionWindow_->isVisible()) versionWindow_->raise();
-  });
+  connect(&signIn_, &SignInFlow::signedIn, this, &mainPlayer::signedIn);
+  connect(&signIn_, &SignInFlow::updateCheckDone, this, &mainPlayer::updateCheckDone);
   tmrCheckMouse_.setInterval(MouseTracker::kTickMs);
   connect(&tmrCheckMouse_, &QTimer::timeout, this, &mainPlayer::onMouseTick);
   connect(&fadeouttimer_, &QTimer::timeout, this, &mainPlayer::onFadeOut);
 }
 
 mainPlayer::~mainPlayer() {
-  network_.reset();  // cancels a running update check before its client goes
   if (guide_) delete guide_->window();
   delete loginPage_.data();
   delete splash_.data();
@@ -101,23 +72,15 @@ mainPlayer::~mainPlayer() {
 
 void mainPlayer::start() {
   playerProp.load(options_.settingsPath);
-  QPalette pal = h264Screen_->palette();
-  pal.setColor(QPalette::Window, QColor(1, 2, 1));
-  h264Screen_->setPalette(pal);
-  General::setMediaFullScreenQuery([this] { return mediaFullScreen(); });
+  resetPictureArea();
+  General::setMediaFullScreenQuery([this] { return playback_->mediaFullScreen(); });
   layOut();
 
   splash_ = new frmLogo();
-  if (!guideLoaded_) {
+  if (!guideLoaded()) {
     static NullPasswordStore noStore;
     loginPage_ = new LoginPage(playerProp, options_.cookiePath, options_.store ? *options_.store : noStore);
-    connect(loginPage_, &LoginPage::submitted, this, [this](const QString& d, const QString& u, const QString& p) {
-      if (splash_) {
-        splash_->show();
-        splash_->raise();
-      }
-      authUser(d, u, p);
-    });
+    connect(loginPage_, &LoginPage::submitted, this, &mainPlayer::authUser);
     connect(loginPage_, &LoginPage::exitRequested, this, &mainPlayer::ExitPlayer);
     Twips::showFullScreenOnPrimary(loginPage_);
   }
@@ -128,73 +91,154 @@ void mainPlayer::start() {
 void mainPlayer::layOut() {
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
   setGeometry(screen);
-  h264Screen_->setGeometry(0, screen.height() / 8, screen.width(), int(screen.height() * 0.65));
+  layOutPictureArea(false);
+  if (mediaWidget_)
+    mediaWidget_->setGeometry(0, int(screen.height() * kMediaTop), screen.width(), int(screen.height() * kMediaHeight));
   exitButton_->setGeometry(screen.width() - Twips::toPixels(1500), Twips::toPixels(250), Twips::toPixels(1200), Twips::toPixels(450));
   fullScreenButton_->setGeometry(screen.width() - Twips::toPixels(2000), Twips::toPixels(250), Twips::toPixels(450), Twips::toPixels(450));
 }
 
+void mainPlayer::setMediaWidget(QWidget* widget) {
+  mediaWidget_ = widget;
+  if (!widget) return;
+  // Reparenting would give the widget a new native window, and the player drawing into the old one
+  // would be left with nothing.
+  if (widget->parentWidget() != this) widget->setParent(this);
+  widget->setObjectName(QStringLiteral("wmpPlayer"));
+  widget->hide();
+  layOut();
+  exitButton_->raise();
+  fullScreenButton_->raise();
+}
+
 void mainPlayer::authUser(const QString& distributor, const QString& user, const QString& pass) {
-  auth_.authUser(distributor, user, pass);
+  signIn_.submit(distributor, user, pass);
 }
 
-void mainPlayer::onMovieListAccepted() {
-  guidePending_ = true;
-  if (loginPage_) {
-    loginPage_->close();
-    loginPage_->deleteLater();
-    loginPage_ = nullptr;
-  }
-  if (!guide_) guide_ = options_.makeGuide(this);
-  guide_->loadFirstPage(playerProp.stbEpgURL());
-  if (splash_) splash_->displayInfo(loadingFrames().first());
-  loadingtimer_.start();
-  guideWaitStarted_ = QDateTime::currentMSecsSinceEpoch();
-  guideWait_.start();
+// ---- the windows of the sign-in ----------------------------------------------------------------
+
+void mainPlayer::showSplash() {
+  if (!splash_) return;
+  splash_->show();
+  splash_->raise();
 }
 
-void mainPlayer::finishGuideWait() {
-  guideWait_.stop();
-  loadingtimer_.stop();
-  if (splash_) {
+void mainPlayer::setSplashText(const QString& text) {
+  if (splash_) splash_->displayInfo(text);
+}
+
+QString mainPlayer::splashText() const { return splash_ ? splash_->statusText() : QString(); }
+
+void mainPlayer::closeSplash() {
+  if (!splash_) return;
+  if (guideLoaded() || signIn_.stage() == SignInFlow::Stage::LoadingGuide) {
     splash_->close();
     splash_->deleteLater();
     splash_ = nullptr;
-  }
-  Twips::showFullScreenOnPrimary(this);
-  epgtimer_.start(2000);
-  guideLoaded_ = true;
-  auth_.setGuideLoaded(true);
-  guidePending_ = false;
-  emit signedIn();
-  if (updatePending_) {
-    updatePending_ = false;
-    QTimer::singleShot(0, this, [this] { runUpdateCheck(pendingUpdateURL_); });
+  } else {
+    splash_->hide();
   }
 }
 
-void mainPlayer::runUpdateCheck(const QString& url) {
-  // A new client for every complete movie list; a check still running is dropped with its request.
-  network_ = std::make_unique<QNetworkAccessManager>();
-  versionClient_ = std::make_unique<VTClient>();
-  versionClient_->startCheck(url, ShellVersion::text(), *network_, [this] {
-    const VTClient& vt = *versionClient_;
-    if (!vt.UpdateExists() || trying_to_exit) {
-      emit updateCheckDone(false);
-      return;
+void mainPlayer::showLoginAgain() {
+  if (loginPage_) loginPage_->loginError();
+}
+
+void mainPlayer::closeLogin() {
+  if (!loginPage_) return;
+  loginPage_->close();
+  loginPage_->deleteLater();
+  loginPage_ = nullptr;
+}
+
+void mainPlayer::loadGuide(const QString& url) {
+  if (!guide_) guide_ = options_.makeGuide(this);
+  guide_->loadFirstPage(url);
+}
+
+bool mainPlayer::guideBusy() const { return guide_ && guide_->isBusy(); }
+
+void mainPlayer::showMainWindow() {
+  Twips::showFullScreenOnPrimary(this);
+  if (!menuButton_) {
+    menuButton_ = new menu_button(this);
+    connect(menuButton_, &menu_button::clicked, this, &mainPlayer::menuButtonClicked);
+  }
+  menuButton_->placeOver(this);
+  menuButton_->show();
+  if (!navigation_) navigation_ = new navigation(navigationModel_, this);
+  navigation_->placeOver(this);
+  navigationModel_.hideBar();
+}
+
+void mainPlayer::revealGuide() {
+  if (guide_) guide_->showGuide();
+  // An update notice that came first stays in front of the guide.
+  if (versionWindow_ && versionWindow_->isVisible()) versionWindow_->raise();
+}
+
+void mainPlayer::showUpdateNotice(const QString& current, const QString& latest, const QString& productURL) {
+  if (!versionWindow_) {
+    versionWindow_ = new versioncontrol_window();
+    connect(versionWindow_, &versioncontrol_window::okClicked, this, [this] {
+      playback_->shutDown();
+      ExitPlayer();
+    });
+  }
+  versionWindow_->show();
+  versionWindow_->Label1()->setText(versioncontrol_window::noticeText(current, latest, productURL));
+  versionWindow_->raise();
+}
+
+// ---- the picture area and the on-screen buttons -------------------------------------------------
+
+void mainPlayer::resetPictureArea() {
+  QPalette pal = h264Screen_->palette();
+  pal.setColor(QPalette::Window, pictureAreaColour());
+  h264Screen_->setPalette(pal);
+  h264Screen_->update();
+}
+
+void mainPlayer::layOutPictureArea(bool /*fullScreen*/) {
+  // Both modes give the picture area the whole window; the mode is only remembered by the launcher.
+  h264Screen_->setGeometry(rect());
+  h264Screen_->lower();
+}
+
+void mainPlayer::showMenuAndExitButtons() {
+  if (menuButton_) menuButton_->show();
+  exitButton_->show();
+}
+
+void mainPlayer::setFullScreenButtonVisible(bool visible) {
+  fullScreenButton_->setVisible(visible);
+  if (visible) fullScreenButton_->raise();
+}
+
+void mainPlayer::focusMainWindow() {
+  activateWindow();
+  if (h264Screen_->isVisible()) h264Screen_->setFocus();
+}
+
+bool mainPlayer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == h264Screen_) {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        emit pictureKey(key->text(), key->key() == Qt::Key_Escape);
+        return true;
+      }
+      case QEvent::MouseButtonDblClick:
+        emit pictureDoubleClicked();
+        return true;
+      case QEvent::Resize:
+        emit pictureResized();
+        break;
+      default:
+        break;
     }
-    if (!versionWindow_) {
-      versionWindow_ = new versioncontrol_window();
-      connect(versionWindow_, &versioncontrol_window::okClicked, this, [this] {
-        unloadViewer();
-        ExitPlayer();
-      });
-    }
-    versionWindow_->show();
-    versionWindow_->Label1()->setText(
-        versioncontrol_window::noticeText(ShellVersion::text(), vt.LatestVersion(), vt.ProductURL()));
-    versionWindow_->raise();
-    emit updateCheckDone(true);
-  });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void mainPlayer::loadStbEProgramGuide() {
@@ -203,16 +247,19 @@ void mainPlayer::loadStbEProgramGuide() {
 }
 
 bool mainPlayer::changeDataPath(const QString& volumeRoot) {
-  const DataPathChangeResult r = ::changeDataPath(playerProp, volumeRoot, isDownloadingMedia(), options_.settingsPath);
+  const DataPathChangeResult r =
+      ::changeDataPath(playerProp, volumeRoot, playback_->isDownloadingMedia(), options_.settingsPath);
   General::showMessage(r.message);
   return r.ok;
 }
 
+// ---- the mouse ----------------------------------------------------------------------------------
+
 void mainPlayer::onMouseTick() {
   MouseTracker::Situation s;
   s.exiting = trying_to_exit;
-  s.ppvConfirmationOpen = ppvConfirmationOpen();
-  s.mediaFullScreen = mediaFullScreen();
+  s.ppvConfirmationOpen = playback_->ppvConfirmationOpen();
+  s.mediaFullScreen = playback_->mediaFullScreen();
   switch (tracker_.tick(QCursor::pos(), s)) {
     case MouseTracker::Action::None:
       return;
@@ -221,29 +268,32 @@ void mainPlayer::onMouseTick() {
       return;
     case MouseTracker::Action::LeaveMediaFullScreen:
       fadeouttimer_.start(MouseTracker::kShowAfterMoveMs);
-      leaveMediaFullScreen();
+      playback_->leaveMediaFullScreen();
       return;
     case MouseTracker::Action::ShowControls:
       fadeouttimer_.start(MouseTracker::kShowAfterMoveMs);
       exitButton_->show();
-      showPlaybackControls();
+      if (guideLoaded() && menuButton_) menuButton_->show();
+      playback_->showPlaybackControls();
       return;
   }
 }
 
 void mainPlayer::onFadeOut() {
-  if (viewerPlaying() && !(guide_ && guide_->isGuideVisible())) {
+  if (playback_->viewerPlaying() && !(guide_ && guide_->isGuideVisible())) {
+    if (menuButton_) menuButton_->hide();
     exitButton_->hide();
     fullScreenButton_->hide();
-    hidePlaybackControls();
+    playback_->hidePlaybackControls();
   }
   fadeouttimer_.start(MouseTracker::kIdleFadeMs);
 }
 
 void mainPlayer::ExitPlayer() {
   trying_to_exit = true;
-  auth_.closeConnection();
-  if (ppvConfirmationOpen()) return;
+  signIn_.setExiting(true);
+  signIn_.authClient().closeConnection();
+  if (playback_->ppvConfirmationOpen()) return;
   tmrCheckMouse_.stop();
   fadeouttimer_.stop();
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -1,4 +1,5 @@
-// The shell's main window: start-up, sign-in flow, full-screen layout, on-screen controls and exit.
+// The shell's main window: start-up, the windows of the sign-in, the picture area and the local
+// player's place, the on-screen controls that follow the mouse, and exit.
 #pragma once
 
 #include <QPointer>
@@ -9,23 +10,26 @@
 #include <functional>
 #include <memory>
 
-#include "shell/session/AuthClient.h"
-#include "shell/session/CTimeout.h"
+#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/session/ControlBarModel.h"
 #include "shell/session/MessageEndpoint.h"
 #include "shell/session/MouseTracker.h"
+#include "shell/session/OnScreenPlayback.h"
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/SessionData.h"
-#include "shell/session/VTClient.h"
+#include "shell/session/SignInFlow.h"
+#include "shell/session/SignInView.h"
 
 #include "shell/session/forms/LoginPage.h"
 #include "shell/session/forms/frmLogo.h"
+#include "shell/session/forms/menu_button.h"
+#include "shell/session/forms/navigation.h"
 #include "shell/session/forms/versioncontrol_window.h"
 
 class GuideForm;
 class PasswordStore;
-class QNetworkAccessManager;
 
-class mainPlayer : public QWidget {
+class mainPlayer : public QWidget, public SignInView, public PlaybackWindow {
   Q_OBJECT
  public:
   struct Options {
@@ -36,83 +40,106 @@ class mainPlayer : public QWidget {
     std::function<GuideForm*(QWidget* owner)> makeGuide;
   };
 
-  // The loading animation's four steps, all of one length so the line does not jump.
-  static const QStringList& loadingFrames();
-  // Longest wait for the guide's first page before the main window shows anyway.
-  static constexpr int kGuideWaitLimitMs = 60000;
+  // The window's own colour and the picture area's resting colour (red 1, green 2, blue 1).
+  static QColor background() { return QColor(0x0a, 0x0f, 0x1c); }
+  static QColor pictureAreaColour() { return QColor(1, 2, 1); }
 
   explicit mainPlayer(Options options, QWidget* parent = nullptr);
   ~mainPlayer() override;
 
-  // Runs the start-up (settings, endpoint, layout, login page).
+  // Runs the start-up (settings, layout, login page).
   void start();
 
   PlayerProperties playerProp;
   bool trying_to_exit = false;
 
+  // What plays; the shell wires it once playback exists (nothing plays before).
+  void setPlayback(OnScreenPlayback* playback) { playback_ = playback ? playback : &noPlayback_; }
+  // The local player's picture takes its place on the window (hidden until it plays).
+  void setMediaWidget(QWidget* widget);
+
   void authUser(const QString& distributor, const QString& user, const QString& pass);
   QString getXMLAttributes(const QString& item) const { return dataBuffer_.getXMLAttributes(item); }
   void ExitPlayer();
+  // Shows the guide and brings it to the front.
   void loadStbEProgramGuide();
   // Moves the movie cache below another mounted volume (picked in the cache manager) and tells the user.
   bool changeDataPath(const QString& volumeRoot);
-  bool guideLoaded() const { return guideLoaded_; }
+  bool guideLoaded() const { return signIn_.guideLoaded(); }
 
-  AuthClient& authClient() { return auth_; }
+  SignInFlow& signIn() { return signIn_; }
+  AuthClient& authClient() { return signIn_.authClient(); }
   LoginPage* loginPage() const { return loginPage_; }
   frmLogo* splash() const { return splash_; }
   GuideForm* guide() const { return guide_; }
   versioncontrol_window* versionWindow() const { return versionWindow_; }
   QWidget* h264Screen() const { return h264Screen_; }
   QPushButton* exitbutton() const { return exitButton_; }
+  QPushButton* full_screen_button() const { return fullScreenButton_; }
+  ControlBarModel& navigationModel() { return navigationModel_; }
+  // The control bar and the menu button window; null until the sign-in succeeded.
+  navigation* navigationBar() const { return navigation_; }
+  menu_button* menuButton() const { return menuButton_; }
   winmsg::Handle messageHandle() const { return endpoint_.handle(); }
 
-  // Hooks that the viewer control and local playback fill in later.
-  std::function<bool()> viewerPlaying = [] { return false; };
-  std::function<void()> unloadViewer = [] {};
-  std::function<bool()> ppvConfirmationOpen = [] { return false; };
-  std::function<bool()> mediaFullScreen = [] { return false; };
-  std::function<bool()> isDownloadingMedia = [] { return false; };
-  std::function<void()> leaveMediaFullScreen = [] {};
-  // The menu button and the control bar come and go with the exit button.
-  std::function<void()> showPlaybackControls = [] {};
-  std::function<void()> hidePlaybackControls = [] {};
+  // PlaybackWindow.
+  void resetPictureArea() override;
+  void layOutPictureArea(bool fullScreen) override;
+  void showMenuAndExitButtons() override;
+  void setFullScreenButtonVisible(bool visible) override;
+  void focusMainWindow() override;
 
  signals:
-  // Every posted message of the viewer; the viewer-control handler connects here.
+  // Every message posted to the main window's own endpoint.
   void viewerMessage(quint64 message, qint64 wParam, qint64 lParam);
   void signedIn();
   void updateCheckDone(bool noticeShown);
   void exited();
+  // The picture area's keys (the typed text; escape for Esc), double click and new size.
+  void pictureKey(const QString& text, bool escape);
+  void pictureDoubleClicked();
+  void pictureResized();
+  void fullScreenButtonClicked();
+  void menuButtonClicked();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void onMovieListAccepted();
-  void finishGuideWait();
-  void runUpdateCheck(const QString& url);
+  // SignInView.
+  void showSplash() override;
+  void setSplashText(const QString& text) override;
+  QString splashText() const override;
+  void closeSplash() override;
+  void showLoginAgain() override;
+  void closeLogin() override;
+  void loadGuide(const QString& url) override;
+  bool guideBusy() const override;
+  void showMainWindow() override;
+  void revealGuide() override;
+  void showUpdateNotice(const QString& current, const QString& latest, const QString& productURL) override;
+
   void onMouseTick();
   void onFadeOut();
   void layOut();
 
   Options options_;
   SessionData dataBuffer_;
-  AuthClient auth_;
+  SignInFlow signIn_;
   MessageEndpoint endpoint_;
   MouseTracker tracker_;
+  NoPlayback noPlayback_;
+  OnScreenPlayback* playback_ = &noPlayback_;
+  ControlBarModel navigationModel_;
   QPointer<LoginPage> loginPage_;
   QPointer<frmLogo> splash_;
   GuideForm* guide_ = nullptr;
   QPointer<versioncontrol_window> versionWindow_;
+  QPointer<navigation> navigation_;
+  QPointer<menu_button> menuButton_;
   QWidget* h264Screen_;
+  QPointer<QWidget> mediaWidget_;
   QPushButton* exitButton_;
   QPushButton* fullScreenButton_;
-  QTimer loadingtimer_, fadeouttimer_, tmrCheckMouse_, epgtimer_, guideWait_;
-  qint64 guideWaitStarted_ = 0;
-  CTimeout mediaClipTimer_{1};
-  CTimeout terminateWmpError_{4};
-  bool guideLoaded_ = false;
-  bool guidePending_ = false;
-  QString pendingUpdateURL_;
-  std::unique_ptr<QNetworkAccessManager> network_;
-  std::unique_ptr<VTClient> versionClient_;
-  bool updatePending_ = false;
+  QTimer fadeouttimer_, tmrCheckMouse_;
 };

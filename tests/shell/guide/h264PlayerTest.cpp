@@ -178,7 +178,12 @@ TEST_F(h264PlayerTest, ANewViewerStartsOnlyAfterTheOldOneHasGone) {
   EXPECT_EQ(process.starts.size(), 1u);  // b waits for a to go
   EXPECT_EQ(player.PlayerCurrentStatus(), Status::Playing);
   // What the old viewer posts now reaches nobody.
-  EXPECT_FALSE(winmsg::post(first, winmsg::WM_VIEWER_FINISHED, 0, 0));
+  QSignalSpy heard(&player, &h264Player::notification);
+  winmsg::post(first, winmsg::WM_VIEWER_FINISHED, 0, 0);
+  kelvotest::pump(300);
+  EXPECT_TRUE(heard.isEmpty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(winmsg::post(first, winmsg::WM_VIEWER_FINISHED, 0, 0));  // and soon nothing is there at all
   process.end(true);
   ASSERT_TRUE(waitUntil([&] { return process.starts.size() == 2; }));
   EXPECT_EQ(process.lastArguments().value(2), "rvs://h/b");

@@ -13,9 +13,12 @@
 #include "shell/library/ftp/Quorvex.h"
 #include "shell/session/PlayerProperties.h"
 #include "tests/shell/library/ftp/ScriptedFtpServer.h"
+#include "tests/shell/session/FileTestSupport.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 using kelvotest::pump;
+using kelvotest::readFile;
+using kelvotest::writeFile;
 using kelvotest::waitUntil;
 using Button = GuidePanelModel::Button;
 
@@ -50,17 +53,6 @@ MediaInfo title(const QString& id) {
   m.localFileName = id + "-local";
   m.mediaTitle = "Movie " + id;
   return m;
-}
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
 }
 
 const QString kReady = "\r\nVideo is ready for playing after 5% download";

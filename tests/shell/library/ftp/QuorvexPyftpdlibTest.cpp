@@ -12,21 +12,11 @@
 #include "shell/library/ftp/Quorvex.h"
 #include "tests/shell/library/ftp/PyFtpServer.h"
 #include "tests/shell/library/ftp/ScriptedFtpServer.h"
+#include "tests/shell/session/FileTestSupport.h"
 #include "tests/shell/session/QtTestSupport.h"
 
+using kelvotest::sha256;
 using kelvotest::waitUntil;
-
-namespace {
-
-QByteArray sha256(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  hash.addData(&f);
-  return hash.result().toHex();
-}
-
-}  // namespace
 
 class QuorvexPyftpdlibTest : public ::testing::Test {
  protected:

@@ -11,23 +11,15 @@
 #include "shell/library/ftp/ProgressFile.h"
 #include "shell/library/ftp/Quorvex.h"
 #include "tests/shell/library/ftp/ScriptedFtpServer.h"
+#include "tests/shell/session/FileTestSupport.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 using kelvotest::pump;
+using kelvotest::readFile;
+using kelvotest::writeFile;
 using kelvotest::waitUntil;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 MediaInfo title(const QString& name = "movie_1", const QString& extension = ".mp4") {
   MediaInfo m;

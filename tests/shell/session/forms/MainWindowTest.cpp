@@ -14,16 +14,30 @@
 #include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/ShellHarness.h"
 
+// Playback as the main window's mouse logic and exit see it, answered by the test.
+struct FakePlayback : NoPlayback {
+  bool viewerPlaying() const override { return playing; }
+  bool ppvConfirmationOpen() const override { return confirmationOpen; }
+  bool isDownloadingMedia() const override { return downloading; }
+  void showPlaybackControls() override { ++shown; }
+  void hidePlaybackControls() override { ++hidden; }
+  bool playing = false, confirmationOpen = false, downloading = false;
+  int shown = 0, hidden = 0;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kelvotest::guiApp();
     window = kelvotest::startShell(dir, store,
                                    "ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=/zelto/\r\nZeltoplayer.language=kr\r\n");
+    window->setPlayback(&playback);
   }
+  void TearDown() override { window.reset(); }
 
   QTemporaryDir dir;
   MemoryPasswordStore store;
+  FakePlayback playback;
   std::unique_ptr<mainPlayer> window;
 };
 
@@ -45,13 +59,12 @@ TEST_F(MainWindowTest, StartsHiddenWithTheLoginPageAndAPictureArea) {
 }
 
 TEST_F(MainWindowTest, CacheDriveChange) {
-  bool downloading = true;
-  window->isDownloadingMedia = [&] { return downloading; };
+  playback.downloading = true;
   EXPECT_FALSE(window->changeDataPath(dir.filePath("volume")));
   ASSERT_NE(General::currentPopup(), nullptr);
   EXPECT_EQ(General::currentPopup()->Label1()->text(),
             "Can't perform this function, please wait for the current download to complete.");
-  downloading = false;
+  playback.downloading = false;
   EXPECT_TRUE(window->changeDataPath(dir.filePath("volume")));
   EXPECT_EQ(window->playerProp.mediaPath(), dir.filePath("volume") + "/zelto/");
   EXPECT_EQ(General::currentPopup()->Label1()->text(), "The Movies will now be stored in " + dir.filePath("volume"));
@@ -69,25 +82,23 @@ TEST_F(MainWindowTest, ExitWaitsForAnOpenConfirmationButClosesTheConnection) {
   ASSERT_TRUE(kelvotest::waitUntil([&] { return window->authClient().state() == AuthClient::State::Authenticating; }));
 
   QSignalSpy exited(window.get(), &mainPlayer::exited);
-  bool confirmationOpen = true;
-  window->ppvConfirmationOpen = [&] { return confirmationOpen; };
+  playback.confirmationOpen = true;
   window->ExitPlayer();
   EXPECT_TRUE(window->trying_to_exit);
   EXPECT_EQ(exited.size(), 0);
   EXPECT_TRUE(window->loginPage()->isVisible());
   ASSERT_TRUE(kelvotest::waitUntil([&] { return server.clientClosed(); }));
 
-  confirmationOpen = false;
+  playback.confirmationOpen = false;
   window->ExitPlayer();
   EXPECT_EQ(exited.size(), 1);
   EXPECT_FALSE(window->loginPage()->isVisible());
 }
 
 TEST_F(MainWindowTest, ControlsFollowTheMouseWhileAStreamPlays) {
-  int shown = 0, hidden = 0;
-  window->viewerPlaying = [] { return true; };
-  window->showPlaybackControls = [&] { ++shown; };
-  window->hidePlaybackControls = [&] { ++hidden; };
+  playback.playing = true;
+  const int& shown = playback.shown;
+  const int& hidden = playback.hidden;
   const QPoint start(400, 400);
   QCursor::setPos(start);
   kelvotest::pump(800);  // tracking starts at the first tick

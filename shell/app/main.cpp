@@ -1,9 +1,9 @@
-// kelvo-player: the subscriber's shell. Signs in, shows the provider's guide and runs the viewer.
+// kelvo-player: the subscriber's shell. Signs in, shows the provider's guide and plays what is chosen.
 #include <QApplication>
 
+#include "shell/app/PlayerAssembly.h"
 #include "shell/session/ShellPaths.h"
 #include "shell/session/forms/KeychainPasswordStore.h"
-#include "shell/session/forms/mainPlayer.h"
 
 int main(int argc, char** argv) {
   // The viewer draws into an X11 window of ours, so the shell always runs on xcb (XWayland on Wayland).
@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);  // windows come and go during sign-in; ExitPlayer ends the run
 
   KeychainPasswordStore store;
-  mainPlayer::Options options;
-  options.settingsPath = ShellPaths::shellFile(QStringLiteral("zelto.ini"));
-  options.cookiePath = ShellPaths::shellFile(QStringLiteral("cookie.Coo"));
-  options.store = &store;
-  mainPlayer window(options);
-  QObject::connect(&window, &mainPlayer::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-  window.start();
+  PlayerAssembly::Options options;
+  options.window.settingsPath = ShellPaths::shellFile(QStringLiteral("zelto.ini"));
+  options.window.cookiePath = ShellPaths::shellFile(QStringLiteral("cookie.Coo"));
+  options.window.store = &store;
+  PlayerAssembly player(options);
+  QObject::connect(&player.window(), &mainPlayer::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  player.start();
   return app.exec();
 }

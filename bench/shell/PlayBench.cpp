@@ -1,0 +1,112 @@
+// How long playback takes to show a picture in the real shell against the reference headend on
+// loopback: a click on a live channel, a click on a free title (its web requests included), the
+// launcher restarting the viewer after a pause, and a plain viewer start for comparison.
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "tests/shell/app/support/ShellUnderTest.h"
+#include "winmsg/Messages.h"
+
+using kelvotest::DemoHeadend;
+using kelvotest::ShellUnderTest;
+using kelvotest::waitUntil;
+
+namespace {
+
+constexpr int kRuns = 5;
+// The picture area counts as showing a picture once this many colours are in it.
+constexpr int kPictureColours = 20;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Milliseconds from now until the picture area shows a picture (-1 after 30 s).
+double untilPicture(ShellUnderTest& shell, const QElapsedTimer& since) {
+  const bool shown = waitUntil([&] { return shell.pictureColours() > kPictureColours; }, 30000);
+  return shown ? double(since.elapsed()) : -1;
+}
+
+// Stops what plays and waits until the picture area is blank again.
+void rest(ShellUnderTest& shell) {
+  shell.player->streamingPlayer().stopPlaying();
+  shell.player->window().resetPictureArea();
+  waitUntil([&] { return shell.pictureColours() <= 2; }, 10000);
+  kelvotest::pump(300);
+}
+
+void print(const char* what, const std::vector<double>& ms) {
+  std::printf("%-58s median %6.0f ms  (", what, median(ms));
+  for (size_t i = 0; i < ms.size(); ++i) std::printf(i ? " %.0f" : "%.0f", ms[i]);
+  std::printf(")\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  DemoHeadend headend;
+  QString error;
+  if (!headend.start({}, &error)) {
+    std::printf("bench_shell_play: the headend did not start: %s\n", qPrintable(error));
+    return 0;
+  }
+  ShellUnderTest shell;
+  if (!shell.signIn(headend, "demo", "demo")) {
+    std::printf("bench_shell_play: the sign-in did not reach the guide\n");
+    return 0;
+  }
+  h264Player& viewer = shell.player->streamingPlayer();
+  std::vector<double> live, title, resume, pause, plain;
+
+  for (int i = 0; i < kRuns; ++i) {
+    QElapsedTimer t;
+    t.start();
+    shell.click("ch-news");
+    live.push_back(untilPicture(shell, t));
+    // The plain start of the same stream, without the guide, hit report and feed.
+    const QString url = viewer.currentUrl();
+    rest(shell);
+    t.start();
+    viewer.loadContent(url);
+    plain.push_back(untilPicture(shell, t));
+    rest(shell);
+  }
+
+  shell.openPage("catalogue.html");
+  for (int i = 0; i < kRuns; ++i) {
+    shell.player->state().video_name.clear();  // a fresh choice, not a resume
+    QElapsedTimer t;
+    t.start();
+    shell.click("vod-free");
+    title.push_back(untilPicture(shell, t));
+    waitUntil([&] { return viewer.currentPosition() >= 3; }, 20000);
+    // Pause ends the viewer; play starts a new one at the paused position.
+    QWidget* picture = shell.player->window().h264Screen();
+    t.start();
+    QTest::keyClick(picture, ' ');
+    pause.push_back(double(t.elapsed()));
+    waitUntil([&] { return shell.pictureColours() <= 2; }, 10000);
+    kelvotest::pump(300);
+    t.start();
+    QTest::keyClick(picture, 'p');
+    resume.push_back(untilPicture(shell, t));
+    rest(shell);
+    shell.player->window().loadStbEProgramGuide();
+  }
+
+  std::printf("== Shell playback: time to the first picture in the picture area (%d runs, loopback) ==\n", kRuns);
+  print("click on a live channel (hit report, channel feed, viewer)", live);
+  print("click on a free title (subscription check, feed, viewer)", title);
+  print("plain viewer start of the same live channel", plain);
+  print("pause (the viewer is ended)", pause);
+  print("resume after a pause (a new viewer at the position)", resume);
+  return 0;
+}

@@ -1,0 +1,189 @@
+// The whole shell put together.
+#include "shell/app/PlayerAssembly.h"
+
+#include "shell/guide/forms/movieGuide.h"
+#include "shell/library/forms/HDEngine.h"
+#include "shell/library/forms/mediaLibrary.h"
+#include "shell/library/forms/queue.h"
+#include "shell/session/forms/navigation.h"
+
+PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(parent) {
+  options.window.makeGuide = [this](QWidget* owner) -> GuideForm* { return makeGuide(owner); };
+  window_ = std::make_unique<mainPlayer>(options.window);
+  mainPlayer& w = *window_;
+  messages_ = std::make_unique<QtShellMessages>(&w);
+  dialogs_ = std::make_unique<QtFlowDialogs>(&w);
+
+  streamingPlayer_ = std::make_unique<h264Player>(viewerProcess_, w);
+  if (!options.viewerProgram.isEmpty()) streamingPlayer_->setViewerProgram(options.viewerProgram);
+  streamingPlayer_->setRegionToShown(w.h264Screen()->winId());
+
+  MpvMediaControl::Options mpv;
+  mpv.audioOutput = options.audioOutput;
+  wmpPlayer_ = new MpvMediaControl(&w, mpv);
+  w.setMediaWidget(wmpPlayer_->widget());
+  mediaPlayer_.setMediaPlayer(wmpPlayer_);
+  mediaPlayer_.setPlayerProp(&w.playerProp);
+  mediaPlayer_.setMessages(messages_.get());
+  localEvents_ = std::make_unique<LocalPlaybackEvents>(*wmpPlayer_, mediaPlayer_, *messages_, mediaClipTimer_,
+                                                       terminateWmpError_);
+  connect(&w, &mainPlayer::fullScreenButtonClicked, localEvents_.get(), &LocalPlaybackEvents::fullScreenClicked);
+  // The local player's picture shows while it holds a media, over the picture area.
+  connect(wmpPlayer_, &MediaControl::playStateChanged, this, [this] {
+    QWidget* surface = wmpPlayer_->widget();
+    const bool holds = !wmpPlayer_->URL().isEmpty();
+    if (surface->isVisible() == holds || wmpPlayer_->fullScreen()) return;
+    surface->setVisible(holds);
+    if (holds) surface->raise();
+  });
+
+  services_ = std::make_unique<NetworkWebServices>([this] { return window_->getXMLAttributes("secureComm"); });
+  hits_ = std::make_unique<webfunction>(*services_);
+  ControlBarModel& bar = w.navigationModel();
+  ads_ = std::make_unique<Advertisements>(state_, *streamingPlayer_, bar,
+                                          [this] { return mediaPlayer_.currentPlayingMedia().has_value(); });
+  stop_ = std::make_unique<StopSequence>(*streamingPlayer_, bar, ads_->timer(), state_, w, guideView_);
+  notifications_ =
+      std::make_unique<ViewerNotifications>(*streamingPlayer_, state_, bar, *ads_, *stop_, *messages_);
+  connect(streamingPlayer_.get(), &h264Player::notification, notifications_.get(), &ViewerNotifications::handle);
+  connect(streamingPlayer_.get(), &h264Player::viewerLost, notifications_.get(), &ViewerNotifications::viewerLost);
+  transport_ = std::make_unique<TransportControls>(*streamingPlayer_, bar, guideView_, state_, *stop_, w);
+  connect(&w, &mainPlayer::pictureKey, transport_.get(), &TransportControls::pictureKey);
+  connect(&w, &mainPlayer::pictureDoubleClicked, transport_.get(), &TransportControls::pictureDoubleClicked);
+  connect(&w, &mainPlayer::pictureResized, this, [this] {
+    if (transport_->pictureResized()) window_->h264Screen()->setFocus();
+  });
+  connect(&w, &mainPlayer::menuButtonClicked, transport_.get(), &TransportControls::menuClicked);
+  connect(&w, &mainPlayer::signedIn, this, &PlayerAssembly::wireControlBar);
+
+  flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{state_, w.playerProp,
+                                                     [this](const QString& a) { return window_->getXMLAttributes(a); },
+                                                     *services_, *hits_, *streamingPlayer_, mediaPlayer_, bar, panel_,
+                                                     *ads_, *dialogs_, *messages_, guideView_, w});
+
+  DownloadQueueHooks hooks;
+  hooks.guideVisible = [this] { return guideView_.isGuideVisible(); };
+  hooks.localFullScreen = [this] { return wmpPlayer_->fullScreen(); };
+  hooks.currentSelection = [this] { return state_.currentSelected; };
+  hooks.playCurrentSelection = [this] { flow_->play(); };
+  hooks.showMainWindow = [this] {
+    window_->activateWindow();
+    guideView_.hideGuide();
+  };
+  hooks.isFileLoaded = [this](const QString& path) { return mediaPlayer_.isCurrentFileLoaded(path); };
+  hooks.unloadLocalPlayer = [this] { mediaPlayer_.unloadContent(); };
+  queue_ = std::make_unique<DownloadQueue>(quorvexEngine_, w.playerProp, panel_, *messages_, hooks);
+  localEvents_->previewTimeout = [this] {
+    return queue_->previewTimeout(wmpPlayer_->duration(), wmpPlayer_->currentPosition());
+  };
+  selection_ = std::make_unique<GuideSelection>(state_, panel_, *flow_, *queue_, w.playerProp);
+  // A download that ends changes what the selected title offers; the queue has moved on by then.
+  for (auto signal : {&Quorvex::onDownloaded, &Quorvex::onTimeOut})
+    connect(&quorvexEngine_, signal, this, [this] { QTimer::singleShot(0, this, [this] { selection_->refresh(); }); });
+  connect(&quorvexEngine_, &Quorvex::onError, this,
+          [this] { QTimer::singleShot(0, this, [this] { selection_->refresh(); }); });
+
+  onScreen_ = std::make_unique<OnScreenControls>(
+      *streamingPlayer_, mediaPlayer_, bar, guideView_, state_, *flow_, w, [this] { return queue_->IsDownloadingMedia(); },
+      [this] { queue_->cancel(); });
+  w.setPlayback(onScreen_.get());
+}
+
+PlayerAssembly::~PlayerAssembly() {
+  window_->setPlayback(nullptr);
+  // The local player draws into a window of the main window: it must stop drawing before that goes.
+  localEvents_.reset();
+  mediaPlayer_.setMediaPlayer(nullptr);
+  delete wmpPlayer_;
+  wmpPlayer_ = nullptr;
+  delete library_.data();
+  delete cacheManager_.data();
+  delete queueWindow_.data();
+}
+
+void PlayerAssembly::start() { window_->start(); }
+
+movieGuide* PlayerAssembly::makeGuide(QWidget* owner) {
+  auto* guide = new movieGuide(panel_, owner);
+  guideView_.setGuide(guide);
+  connect(guide, &movieGuide::itemClicked, this, [this](const MediaInfo& item) { selection_->select(item); });
+  connect(guide, &movieGuide::panelButtonClicked, this, &PlayerAssembly::onPanelButton);
+  connect(guide, &movieGuide::mediaLibraryRequested, this, &PlayerAssembly::showLibrary);
+  connect(guide, &movieGuide::cacheManagerRequested, this, &PlayerAssembly::showCacheManager);
+  connect(guide, &movieGuide::downloadQueueRequested, this, &PlayerAssembly::showDownloadQueue);
+  connect(guide, &movieGuide::closing, this, [this] {
+    if (queue_->IsDownloadingMedia()) queue_->cancel();
+  });
+  return guide;
+}
+
+void PlayerAssembly::wireControlBar() {
+  navigation* bar = window_->navigationBar();
+  if (controlBarWired_ || !bar) return;
+  controlBarWired_ = true;
+  connect(bar, &navigation::rewindClicked, transport_.get(), &TransportControls::rewindClicked);
+  connect(bar, &navigation::playClicked, transport_.get(), &TransportControls::playClicked);
+  connect(bar, &navigation::pauseClicked, transport_.get(), &TransportControls::pauseClicked);
+  connect(bar, &navigation::forwardClicked, transport_.get(), &TransportControls::fastForwardClicked);
+  connect(bar, &navigation::stopClicked, transport_.get(), &TransportControls::stopClicked);
+}
+
+void PlayerAssembly::onPanelButton(GuidePanelModel::Button button) {
+  switch (button) {
+    case GuidePanelModel::Button::Play:
+      flow_->play();
+      break;
+    case GuidePanelModel::Button::Download:
+      queue_->request(state_.currentSelected);
+      selection_->refresh();  // the panel shows what the request changed
+      break;
+    case GuidePanelModel::Button::Delete:
+      queue_->deleteFile(state_.currentSelected);
+      break;
+    case GuidePanelModel::Button::StopDownload:
+      queue_->cancel();
+      selection_->refresh();
+      break;
+    case GuidePanelModel::Button::Preview:
+      queue_->preview();
+      break;
+    case GuidePanelModel::Button::AddToPlaylist:
+      showLibrary();
+      library_->addToPlayList(state_.currentSelected);
+      break;
+    case GuidePanelModel::Button::ViewQueue:
+      showDownloadQueue();
+      break;
+  }
+}
+
+void PlayerAssembly::showLibrary() {
+  if (!library_) {
+    library_ = new mediaLibrary(window_.get());
+    library_->loadThisPlayList = [this](const QList<MediaInfo>& list) { mediaPlayer_.loadThisPlayList(list); };
+    library_->setPlayListToRepeat = [this](bool on) { mediaPlayer_.setPlayListToRepeat(on); };
+    library_->mediaPath = [this] { return window_->playerProp.mediaPath(); };
+  }
+  library_->showLibrary();
+}
+
+void PlayerAssembly::showCacheManager() {
+  if (!cacheManager_) {
+    cacheManager_ = new HDEngine(nullptr, window_.get());
+    cacheManager_->mediaPath = [this] { return window_->playerProp.mediaPath(); };
+    cacheManager_->changeDataPath = [this](const QString& root) { return window_->changeDataPath(root); };
+  }
+  cacheManager_->show();
+  cacheManager_->raise();
+  cacheManager_->activateWindow();
+}
+
+void PlayerAssembly::showDownloadQueue() {
+  if (!queueWindow_) {
+    queueWindow_ = new queue(&queue_->queueTitles(), window_.get());
+    queueWindow_->removeQueuedTitle = [this](int row, const QString&) { queue_->removeQueued(row); };
+  }
+  queueWindow_->show();
+  queueWindow_->raise();
+  queueWindow_->activateWindow();
+}

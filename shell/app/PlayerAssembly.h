@@ -1,0 +1,108 @@
+// The whole shell put together: the main window with its sign-in, the guide form, the viewer
+// launcher and its notifications, the local player, the play flow, advertisements, the download
+// queue and the library windows, each given what it needs of the others.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "shell/app/GuideViewProxy.h"
+#include "shell/guide/Advertisements.h"
+#include "shell/guide/GuideSelection.h"
+#include "shell/guide/OnScreenControls.h"
+#include "shell/guide/PlayFlow.h"
+#include "shell/guide/QProcessViewer.h"
+#include "shell/guide/StopSequence.h"
+#include "shell/guide/TransportControls.h"
+#include "shell/guide/ViewerNotifications.h"
+#include "shell/guide/download/DownloadQueue.h"
+#include "shell/guide/feed/NetworkWebServices.h"
+#include "shell/guide/feed/webfunction.h"
+#include "shell/guide/forms/QtFlowDialogs.h"
+#include "shell/guide/forms/QtShellMessages.h"
+#include "shell/guide/h264Player.h"
+#include "shell/guide/local/LocalPlaybackEvents.h"
+#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/guide/local/forms/MpvMediaControl.h"
+#include "shell/guide/model/GuidePanelModel.h"
+#include "shell/guide/model/GuideState.h"
+#include "shell/library/forms/HDEngine.h"
+#include "shell/library/forms/mediaLibrary.h"
+#include "shell/library/forms/queue.h"
+#include "shell/library/ftp/Quorvex.h"
+#include "shell/session/CTimeout.h"
+#include "shell/session/forms/mainPlayer.h"
+
+class PlayerAssembly : public QObject {
+  Q_OBJECT
+ public:
+  struct Options {
+    mainPlayer::Options window;
+    // The local player's sound output ("null" for tests); empty lets it pick the desktop's.
+    QString audioOutput;
+    // The viewer program; empty for the one beside the shell.
+    QString viewerProgram;
+  };
+
+  explicit PlayerAssembly(Options options, QObject* parent = nullptr);
+  ~PlayerAssembly() override;
+
+  // Shows the login page.
+  void start();
+
+  mainPlayer& window() { return *window_; }
+  movieGuide* guide() const { return guideView_.guide(); }
+  h264Player& streamingPlayer() { return *streamingPlayer_; }
+  PlayerAdaptor& mediaPlayer() { return mediaPlayer_; }
+  MpvMediaControl& wmpPlayer() { return *wmpPlayer_; }
+  PlayFlow& playFlow() { return *flow_; }
+  DownloadQueue& downloads() { return *queue_; }
+  GuideState& state() { return state_; }
+  GuidePanelModel& panel() { return panel_; }
+  Advertisements& ads() { return *ads_; }
+  QtFlowDialogs& dialogs() { return *dialogs_; }
+  QtShellMessages& messages() { return *messages_; }
+  mediaLibrary* library() const { return library_; }
+  HDEngine* cacheManager() const { return cacheManager_; }
+  queue* queueWindow() const { return queueWindow_; }
+
+  // The library windows, made on first use.
+  void showLibrary();
+  void showCacheManager();
+  void showDownloadQueue();
+
+ private:
+  movieGuide* makeGuide(QWidget* owner);
+  void onPanelButton(GuidePanelModel::Button button);
+  void wireControlBar();
+
+  std::unique_ptr<mainPlayer> window_;
+  GuideState state_;
+  GuidePanelModel panel_;
+  GuideViewProxy guideView_;
+  std::unique_ptr<QtShellMessages> messages_;
+  std::unique_ptr<QtFlowDialogs> dialogs_;
+  QProcessViewer viewerProcess_;
+  std::unique_ptr<h264Player> streamingPlayer_;
+  MpvMediaControl* wmpPlayer_ = nullptr;
+  PlayerAdaptor mediaPlayer_;
+  CTimeout mediaClipTimer_{1};
+  CTimeout terminateWmpError_{4};
+  std::unique_ptr<LocalPlaybackEvents> localEvents_;
+  std::unique_ptr<NetworkWebServices> services_;
+  std::unique_ptr<webfunction> hits_;
+  std::unique_ptr<Advertisements> ads_;
+  std::unique_ptr<StopSequence> stop_;
+  std::unique_ptr<ViewerNotifications> notifications_;
+  std::unique_ptr<TransportControls> transport_;
+  std::unique_ptr<PlayFlow> flow_;
+  Quorvex quorvexEngine_;
+  std::unique_ptr<DownloadQueue> queue_;
+  std::unique_ptr<GuideSelection> selection_;
+  std::unique_ptr<OnScreenControls> onScreen_;
+  QPointer<mediaLibrary> library_;
+  QPointer<HDEngine> cacheManager_;
+  QPointer<queue> queueWindow_;
+  bool controlBarWired_ = false;
+};

@@ -1,0 +1,36 @@
+// What a click on a guide item does: the item becomes the current selection; a streamed item plays
+// at once, a downloadable one shows its state and the buttons that fit it.
+#pragma once
+
+#include "shell/library/MediaInfo.h"
+
+class DownloadQueue;
+class GuidePanelModel;
+class PlayFlow;
+class PlayerProperties;
+struct GuideState;
+
+class GuideSelection {
+ public:
+  GuideSelection(GuideState& state, GuidePanelModel& panel, PlayFlow& flow, DownloadQueue& queue,
+                 const PlayerProperties& props)
+      : state_(state), panel_(panel), flow_(flow), queue_(queue), props_(props) {}
+
+  // The record read from the clicked item. Ignored while the play flow waits for the subscriber
+  // (its dialog stays in front with the selection it asked about).
+  void select(const MediaInfo& item);
+  // The selection's downloadable title lies whole in the movie cache (video and completion marker).
+  bool isInCache(const MediaInfo& item) const;
+  // Shows the current downloadable selection's state again after a download started, ended or was
+  // cancelled; a streamed selection is left alone (showing it would play it).
+  void refresh();
+
+ private:
+  void showDownloadable(const MediaInfo& item);
+
+  GuideState& state_;
+  GuidePanelModel& panel_;
+  PlayFlow& flow_;
+  DownloadQueue& queue_;
+  const PlayerProperties& props_;
+};

@@ -1,0 +1,34 @@
+// What the main window's mouse logic and exit need of playback: whether something plays, the
+// controls to bring back or hide, and the confirmations and downloads that hold the exit.
+#pragma once
+
+class OnScreenPlayback {
+ public:
+  virtual ~OnScreenPlayback() = default;
+  // The viewer launcher plays (its status 1).
+  virtual bool viewerPlaying() const = 0;
+  // The pay-per-view confirmation is up and the guide waits on it.
+  virtual bool ppvConfirmationOpen() const = 0;
+  virtual bool mediaFullScreen() const = 0;
+  virtual bool isDownloadingMedia() const = 0;
+  virtual void leaveMediaFullScreen() = 0;
+  // The mouse moved: bring back the control bar and its buttons as playback allows.
+  virtual void showPlaybackControls() = 0;
+  // The mouse rested: hide the control bar.
+  virtual void hidePlaybackControls() = 0;
+  // The shell exits: end the viewer, keep the local player's place, cancel a download.
+  virtual void shutDown() = 0;
+};
+
+// Nothing plays: the shell before playback is wired, and tests of the windows alone.
+class NoPlayback : public OnScreenPlayback {
+ public:
+  bool viewerPlaying() const override { return false; }
+  bool ppvConfirmationOpen() const override { return false; }
+  bool mediaFullScreen() const override { return false; }
+  bool isDownloadingMedia() const override { return false; }
+  void leaveMediaFullScreen() override {}
+  void showPlaybackControls() override {}
+  void hidePlaybackControls() override {}
+  void shutDown() override {}
+};

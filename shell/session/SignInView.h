@@ -1,0 +1,26 @@
+// The windows of the sign-in as the sign-in flow drives them: splash, login page, guide, main window
+// and the update notice. The main window implements it; tests fake it.
+#pragma once
+
+#include <QString>
+
+class SignInView {
+ public:
+  virtual ~SignInView() = default;
+
+  virtual void showSplash() = 0;
+  virtual void setSplashText(const QString& text) = 0;
+  virtual QString splashText() const = 0;
+  virtual void closeSplash() = 0;
+  // The login page again after a failed attempt, with its fields kept.
+  virtual void showLoginAgain() = 0;
+  virtual void closeLogin() = 0;
+  // Loads the guide's first page while the guide stays hidden.
+  virtual void loadGuide(const QString& url) = 0;
+  virtual bool guideBusy() const = 0;
+  // The main window full screen with its menu button; the control bar placed and hidden.
+  virtual void showMainWindow() = 0;
+  virtual void revealGuide() = 0;
+  // The update notice naming the newest version; its button ends the shell.
+  virtual void showUpdateNotice(const QString& current, const QString& latest, const QString& productURL) = 0;
+};

@@ -1,0 +1,137 @@
+// The whole shell in the test's process, signed in to a headend the way a subscriber does it, with
+// real clicks on the guide's items and looks at the picture area.
+#pragma once
+
+#include <QFile>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <QSignalSpy>
+
+#include <memory>
+#include <optional>
+
+#include "shell/app/PlayerAssembly.h"
+#include "tests/shell/app/support/DemoHeadend.h"
+#include "tests/shell/session/MemoryPasswordStore.h"
+#include "tests/shell/session/forms/FormsTestSupport.h"
+
+namespace kelvotest {
+
+class ShellUnderTest {
+ public:
+  explicit ShellUnderTest(const QByteArray& extraSettings = {}) : extra_(extraSettings) { guiApp(); }
+
+  // Starts the shell on the headend's settings and signs in with the typed values; true once the
+  // guide shows with its items wired.
+  bool signIn(DemoHeadend& headend, const char* user, const char* pass) {
+    QFile ini(dir_.filePath("zelto.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(headend.zeltoIni(dir_.filePath("movies")) + extra_);
+    ini.close();
+    PlayerAssembly::Options o;
+    o.window.settingsPath = dir_.filePath("zelto.ini");
+    o.window.cookiePath = dir_.filePath("cookie.Coo");
+    o.window.store = &store_;
+    o.audioOutput = QStringLiteral("null");
+    player = std::make_unique<PlayerAssembly>(o);
+    player->start();
+    LoginPage* page = player->window().loginPage();
+    if (!page || !waitUntil([&] { return page->isVisible(); })) return false;
+    QTest::keyClicks(page->distributorBox(), "demo");
+    QTest::keyClicks(page->userbox(), user);
+    QTest::keyClicks(page->passbox(), pass);
+    QTest::keyClick(page->passbox(), Qt::Key_Return);
+    return waitUntil([&] { return guideReady(); }, 90000);
+  }
+
+  bool guideReady() const {
+    movieGuide* g = player ? player->guide() : nullptr;
+    return g && g->isGuideVisible() && !g->isBusy() && g->wiredItems() > 0 &&
+           player->window().signIn().stage() == SignInFlow::Stage::Running;
+  }
+
+  // Runs a script in the guide page's own world and returns its value.
+  QVariant inPage(const QString& script) {
+    QVariant result;
+    bool done = false;
+    player->guide()->epgBrowser()->page()->runJavaScript(script, [&](const QVariant& v) {
+      result = v;
+      done = true;
+    });
+    waitUntil([&] { return done; }, 10000);
+    return result;
+  }
+
+  // Follows one of the guide's tabs ("channels.html", "catalogue.html", "downloads.html").
+  bool openPage(const QString& page) {
+    movieGuide* g = player->guide();
+    QSignalSpy wired(g, &movieGuide::pageWired);
+    inPage(QStringLiteral("(function(){var a=document.querySelector('a.tab[href^=\"%1\"]'); if(a) a.click();})()")
+               .arg(page));
+    return waitUntil([&] { return !wired.isEmpty() && g->currentLocation().contains(page); }, 30000);
+  }
+
+  // Clicks the item of that media id with the mouse, as a subscriber does; true once the guide
+  // has read the item's fields (its selection logic has run).
+  bool click(const QString& mediaId) {
+    if (!player->guide()->isGuideVisible()) player->window().loadStbEProgramGuide();
+    const QVariantList at =
+        inPage(QStringLiteral("(function(){var e=Array.prototype.find.call(document.getElementsByName('clip_control'),"
+                              "function(x){return x.getAttribute('data-c_mediaID')==='%1';});"
+                              "if(!e) return null; e.scrollIntoView({block:'center'});"
+                              "var r=e.getBoundingClientRect(); return [r.left+Math.min(r.width/2,60), r.top+r.height/2];})()")
+                   .arg(mediaId))
+            .toList();
+    if (at.size() != 2) return false;
+    QWidget* target = player->guide()->epgBrowser()->focusProxy();
+    if (!target) return false;
+    QSignalSpy read(player->guide(), &movieGuide::itemClicked);
+    QTest::mouseMove(target, QPoint(at[0].toInt(), at[1].toInt()));
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+    return waitUntil([&] { return !read.isEmpty(); }, 15000);
+  }
+
+  // Every notification of the viewers started from now on.
+  std::unique_ptr<QSignalSpy> watchViewer() {
+    return std::make_unique<QSignalSpy>(&player->streamingPlayer(), &h264Player::notification);
+  }
+  // The first wParam of that notice in what was watched, once it came (nothing after the wait).
+  static std::optional<qint64> notice(QSignalSpy& spy, quint64 message, int timeoutMs = 30000) {
+    std::optional<qint64> value;
+    waitUntil([&] {
+      for (const auto& args : spy)
+        if (args.at(0).toULongLong() == message) {
+          value = args.at(1).toLongLong();
+          return true;
+        }
+      return false;
+    }, timeoutMs);
+    return value;
+  }
+
+  // How many colours the picture area shows on screen (the resting colour alone is one).
+  int pictureColours() {
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The middle of the picture area: the menu button and the control bar float over its edges.
+    const QRect whole = player->window().h264Screen()->geometry().translated(player->window().geometry().topLeft());
+    const QRect area = whole.adjusted(whole.width() / 5, whole.height() / 5, -whole.width() / 5, -whole.height() / 5);
+    QSet<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 7)
+      for (int x = area.left(); x < area.right(); x += 7) colours.insert(shot.pixel(x, y));
+    return int(colours.size());
+  }
+
+  std::unique_ptr<PlayerAssembly> player;
+
+ private:
+  QTemporaryDir dir_;
+  MemoryPasswordStore store_;
+  QByteArray extra_;
+};
+
+}  // namespace kelvotest

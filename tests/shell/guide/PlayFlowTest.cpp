@@ -1,0 +1,402 @@
+// The play flow over scripted web services, fake dialogs and a fake viewer: what each kind of item
+// asks, charges and starts, and what the subscriber is told when something is refused or fails.
+#include "shell/guide/PlayFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "shell/guide/feed/webfunction.h"
+#include "shell/guide/local/NullMediaControl.h"
+#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/guide/model/GuidePanelModel.h"
+#include "shell/session/PlayerProperties.h"
+#include "shell/session/StringTable.h"
+#include "tests/shell/guide/feed/CipherTestSupport.h"
+#include "tests/shell/guide/support/PlaybackRig.h"
+#include "tests/shell/guide/support/ScriptedWebServices.h"
+
+using Step = PlayFlow::Step;
+using kelvotest::waitUntil;
+
+namespace {
+
+QString feed(const QStringList& servers, const char* list = "rvsServers", const QString& extra = {}) {
+  QString doc = QStringLiteral("<feed>\r\n<%1>\r\n").arg(list);
+  for (const QString& s : servers)
+    doc += "<server><rvsUrl>" + s + "</rvsUrl><bitrate value=\"800\">800 kbps</bitrate></server>\r\n";
+  return doc + QStringLiteral("</%1>\r\n").arg(list) + extra + "</feed>";
+}
+QString subscribed(const char* value) { return QStringLiteral("<ppv><isSubscribed>%1</isSubscribed></ppv>").arg(value); }
+
+}  // namespace
+
+class PlayFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    props.setContentDistributor("demo");
+    props.setUserID("alice");
+    props.setUserPass("p&ss=1");
+    props.setMediaPath(dir.path());
+    local.setMediaPlayer(&control);
+    local.setPlayerProp(&props);
+    StringTable::setLanguageBase(StringTable::kEnglishBase);
+  }
+  void TearDown() override { StringTable::setLanguageBase(StringTable::kEnglishBase); }
+
+  MediaInfo item(const char* type, const QString& address, const char* id = "item-1", const char* title = "Open Skies") {
+    MediaInfo m;
+    m.remoteFileName = address;
+    m.setFileExtension(".streaming");
+    m.streamtype = type;
+    m.mediaID = id;
+    m.mediaTitle = title;
+    return m;
+  }
+  // Plays the item as a click in the guide does, and waits until the flow rests.
+  void choose(const MediaInfo& m) {
+    rig.state.currentSelected = m;
+    flow.play();
+    settle();
+  }
+  // Until the flow rests: done, or waiting for the subscriber.
+  void settle() {
+    waitUntil([&] {
+      const Step s = flow.step();
+      return s == Step::Idle || s == Step::ConfirmingRental || s == Step::AskingResume || s == Step::AskingBookmark;
+    }, 5000);
+  }
+
+  QTemporaryDir dir;
+  PlaybackRig rig;
+  PlayerProperties props;
+  ScriptedWebServices services;
+  webfunction hits{services};
+  NullMediaControl control;
+  PlayerAdaptor local;
+  GuidePanelModel panel;
+  FakeFlowDialogs dialogs;
+  QString secureToken = "0";
+  PlayFlow flow{{rig.state, props, [this](const QString& a) { return a == "secureToken" ? secureToken : QString(); },
+                 services, hits, rig.viewer, local, rig.bar, panel, rig.ads, dialogs, rig.messages, rig.guide,
+                 rig.window}};
+};
+
+TEST_F(PlayFlowTest, ALiveChannelReportsAHitThenPlaysTheFeedsFirstServer) {
+  services.answers["pcPlayerChannels.aspx"] = feed({"rvs://h:7139/news", "rvs://h:7139/news_low"});
+  services.answers["iptvhits.aspx"] = "<hit><result>OK</result></hit>";
+  choose(item("iptv", "rvs://h:7139/guide-address", "ch-news", "Kelvo News"));
+  EXPECT_EQ(services.keys(), QStringList({"iptvhits.aspx", "pcPlayerChannels.aspx"}));
+  const QUrlQuery hit = services.requests.at(0).form;
+  EXPECT_EQ(hit.queryItemValue("ispID"), "demo");
+  EXPECT_EQ(hit.queryItemValue("userName"), "alice");
+  EXPECT_EQ(hit.queryItemValue("iptvID"), "ch-news");
+  const QUrlQuery channel = services.requests.at(1).form;
+  EXPECT_EQ(channel.queryItemValue("userID"), "demo");
+  EXPECT_EQ(channel.queryItemValue("sID"), "alice");
+  EXPECT_EQ(channel.queryItemValue("channelid"), "ch-news");
+  EXPECT_EQ(rig.lastUrl(), "rvs://h:7139/news");
+  EXPECT_EQ(rig.state.streamServers.size(), 2);
+  EXPECT_FALSE(rig.state.adaptive_streaming);
+  EXPECT_FALSE(rig.guide.visible);
+  EXPECT_TRUE(rig.bar.barVisible());
+  EXPECT_FALSE(rig.bar.buttonsVisible());  // channels get no transport buttons
+  EXPECT_FALSE(rig.bar.timesVisible());
+  EXPECT_EQ(rig.bar.title(), "Kelvo News");
+  EXPECT_TRUE(dialogs.rentals.empty());
+  // A hit is reported for every start, also of the same channel again.
+  choose(item("iptv", "rvs://h:7139/guide-address", "ch-news", "Kelvo News"));
+  EXPECT_EQ(services.keys().count("iptvhits.aspx"), 2);
+  EXPECT_TRUE(dialogs.resumes.isEmpty());  // channels are never resumed
+}
+
+TEST_F(PlayFlowTest, AnIncludedTitlePlaysWithoutRentalOrCharge) {
+  for (const char* answer : {"1", "2"}) {
+    services.requests.clear();
+    services.answers["ppvXml20090201.aspx?charge=0"] = subscribed(answer);
+    services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_2"});
+    rig.state.video_name.clear();
+    choose(item("vod", "rvs://h/movie_2", "vod-free"));
+    EXPECT_EQ(services.keys(), QStringList({"ppvXml20090201.aspx?charge=0", "ppvXml20090201.aspx?charge=2"})) << answer;
+    EXPECT_EQ(services.requests.at(0).form.queryItemValue("password"), "p&ss=1");  // encoded, arrives whole
+    EXPECT_EQ(services.requests.at(0).form.queryItemValue("medialibraryid"), "vod-free");
+    EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_2");
+    EXPECT_TRUE(rig.bar.buttonsVisible());
+    EXPECT_TRUE(rig.bar.timesVisible());
+    EXPECT_TRUE(rig.bar.pauseVisible());
+  }
+}
+
+TEST_F(PlayFlowTest, APayPerViewTitleAsksFirstAndIsChargedOnceOnOk) {
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+  services.answers["ppvXml20090201.aspx?charge=1"] = subscribed("2");
+  services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_1"});
+  MediaInfo m = item("vod", "rvs://h/movie_1", "vod-ppv", "The Heist");
+  m.tokens = 5;
+  m.numhours = 48;
+  m.priceFormatted = "$4.99";
+
+  dialogs.rentalAnswer = false;
+  choose(m);
+  ASSERT_EQ(dialogs.rentals.size(), 1u);
+  EXPECT_EQ(dialogs.rentals[0].title, "The Heist");
+  EXPECT_EQ(dialogs.rentals[0].cost, "Rental Cost: $4.99 (5 points) ");
+  EXPECT_EQ(dialogs.rentals[0].period, "Rental Period: 2 Days ");
+  EXPECT_EQ(dialogs.rentals[0].question, "Do you want to continue? ");
+  EXPECT_EQ(services.keys(), QStringList({"ppvXml20090201.aspx?charge=0"}));  // cancelled: no charge
+  EXPECT_TRUE(rig.guide.visible);
+  EXPECT_TRUE(rig.process.starts.empty());
+
+  dialogs.rentalAnswer = true;
+  choose(m);
+  EXPECT_EQ(services.keys().count("ppvXml20090201.aspx?charge=1"), 1);
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+  // A title that never started after the cancel is not offered for resuming.
+  EXPECT_TRUE(dialogs.resumes.isEmpty());
+}
+
+TEST_F(PlayFlowTest, AChoiceThatPlaysNothingLeavesTheResumeOfferOfWhatPlays) {
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
+  services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_2"});
+  const MediaInfo playing = item("vod", "rvs://h/movie_2", "vod-free", "Open Skies");
+  choose(playing);
+  MediaInfo ppv = item("vod", "rvs://h/movie_1", "vod-ppv", "The Heist");
+  ppv.tokens = 5;
+  dialogs.rentalAnswer = false;
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+  choose(ppv);  // cancelled: Open Skies still plays
+  ASSERT_EQ(dialogs.rentals.size(), 1u);
+  EXPECT_EQ(rig.state.video_name, "Open Skies");
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
+  choose(playing);
+  EXPECT_EQ(dialogs.resumes.size(), 1);
+}
+
+TEST_F(PlayFlowTest, TheRentalDialogSpeaksKorean) {
+  StringTable::setLanguageBase(StringTable::kKoreanBase);
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+  dialogs.rentalAnswer = false;
+  MediaInfo m = item("vod", "rvs://h/movie_1");
+  m.tokens = 3;
+  m.numhours = 25;
+  m.priceFormatted = "$2.99";
+  choose(m);
+  ASSERT_EQ(dialogs.rentals.size(), 1u);
+  EXPECT_EQ(dialogs.rentals[0].cost, StringTable::text(300) + " $2.99 (3 points) ");
+  EXPECT_EQ(dialogs.rentals[0].period, StringTable::text(301) + " 1 Days 1 Hour(s) ");
+  EXPECT_EQ(dialogs.rentals[0].question, StringTable::text(302) + " ");  // its own "?" is enough
+}
+
+TEST_F(PlayFlowTest, ARefusedChargeSaysNotEnoughTokensAndPlaysNothing) {
+  const struct {
+    const char* charged;
+    int tokens;
+  } cases[] = {{"0", 5}, {"-1", 5}, {"2", -1}};
+  for (const auto& c : cases) {
+    services.requests.clear();
+    rig.messages.popups.clear();
+    services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+    services.answers["ppvXml20090201.aspx?charge=1"] = subscribed(c.charged);
+    MediaInfo m = item("vod", "rvs://h/movie_1");
+    m.tokens = c.tokens;
+    rig.guide.visible = true;
+    choose(m);
+    EXPECT_EQ(rig.messages.popups, QStringList({"Not enough tokens. Please purchase tokens"})) << c.charged;
+    EXPECT_TRUE(rig.guide.visible);
+    EXPECT_TRUE(rig.process.starts.empty());
+    EXPECT_FALSE(services.keys().contains("ppvXml20090201.aspx?charge=2"));
+  }
+}
+
+TEST_F(PlayFlowTest, AFreeRentalIsChargedWithoutAsking) {
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+  services.answers["ppvXml20090201.aspx?charge=1"] = subscribed("2");
+  services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_1"});
+  choose(item("vod", "rvs://h/movie_1"));
+  EXPECT_TRUE(dialogs.rentals.empty());
+  EXPECT_EQ(services.keys().count("ppvXml20090201.aspx?charge=1"), 1);
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+}
+
+TEST_F(PlayFlowTest, SubscriptionAnswersThatEndTheAttempt) {
+  for (const char* answer : {"-1", "3", "<missing>"}) {
+    services.requests.clear();
+    services.answers["ppvXml20090201.aspx?charge=0"] =
+        QString(answer) == "<missing>" ? QStringLiteral("<ppv></ppv>") : subscribed(answer);
+    choose(item("vod", "rvs://h/movie_1"));
+    EXPECT_EQ(services.keys(), QStringList({"ppvXml20090201.aspx?charge=0"})) << answer;
+    EXPECT_TRUE(rig.process.starts.empty()) << answer;
+  }
+  // A stream type the shell does not know is not asked about and not played.
+  services.requests.clear();
+  choose(item("radio", "rvs://h/x"));
+  EXPECT_TRUE(services.requests.empty());
+  EXPECT_TRUE(rig.process.starts.empty());
+}
+
+TEST_F(PlayFlowTest, WebStreamsPlayInTheLocalPlayerWithoutAnyRequest) {
+  for (const char* type : {"vod", "iptv"}) {
+    choose(item(type, "http://127.0.0.1:9/stream.mp4"));
+    EXPECT_TRUE(services.requests.empty()) << type;
+    EXPECT_EQ(control.URL(), "http://127.0.0.1:9/stream.mp4") << type;
+    ASSERT_TRUE(local.currentPlayingMedia().has_value());
+    EXPECT_EQ(local.currentPlayingMedia()->streamtype, type);
+    EXPECT_TRUE(rig.window.fullScreenButton);
+    EXPECT_FALSE(rig.bar.barVisible());
+    EXPECT_FALSE(rig.guide.visible);
+  }
+}
+
+TEST_F(PlayFlowTest, EncryptedAddressesAreDecryptedAndUnreadableOnesNeverPlay) {
+  secureToken = "tok42";
+  const QString key = QString(PlayerProperties::kDefaultAddressPassphrase) + "tok42";
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
+  services.answers["ppvXml20090201.aspx?charge=2"] =
+      feed({feedtest::encryptForTest("rvs://h/movie_1", key), feedtest::encryptForTest("rvs://h/movie_1_low", key)},
+           "adaptiveServers");
+  choose(item("vod", feedtest::encryptForTest("rvs://h/guide-side", key)));
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+  EXPECT_EQ(rig.state.streamServers, QStringList({"rvs://h/movie_1", "rvs://h/movie_1_low"}));
+  EXPECT_TRUE(rig.state.adaptive_streaming);
+
+  const QString undecryptable[] = {
+      "0123456789ABCDEF0123",                                   // not whole blocks
+      "zz not hex at all",                                      // no hexadecimal
+      feedtest::encryptForTest("rvs://h/x", "another key"),    // decrypts to garbage
+  };
+  for (const QString& address : undecryptable) {
+    rig.messages.boxes.clear();
+    rig.process.starts.clear();
+    services.requests.clear();
+    rig.state.video_name.clear();
+    choose(item("vod", address));
+    EXPECT_EQ(rig.messages.boxes, QStringList({PlayFlow::notPlayableText()})) << address.toStdString();
+    EXPECT_TRUE(rig.process.starts.empty()) << address.toStdString();
+    EXPECT_TRUE(services.requests.empty()) << address.toStdString();
+  }
+}
+
+TEST_F(PlayFlowTest, AFeedWithoutServersShowsPpvErrorAndTheAnswerAsPlainShortText) {
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
+  const QString answer = "<ppv><isSubscribed>-1</isSubscribed><message><b>Not rented</b>" + QString(1000, 'x') +
+                         "</message></ppv>";
+  services.answers["ppvXml20090201.aspx?charge=2"] = answer;
+  choose(item("vod", "rvs://h/movie_1"));
+  ASSERT_EQ(rig.messages.boxes.size(), 2);
+  EXPECT_EQ(rig.messages.boxes.at(0), "ppv error");
+  EXPECT_EQ(rig.messages.boxes.at(1), answer.left(PlayFlow::kRawAnswerChars) + "...");
+  EXPECT_TRUE(rig.process.starts.empty());
+  EXPECT_TRUE(rig.guide.visible);
+}
+
+TEST_F(PlayFlowTest, AnUnreachableServiceEndsTheAttemptWithAClearMessage) {
+  services.unreachable = true;
+  for (const char* type : {"vod", "iptv"}) {
+    rig.messages.popups.clear();
+    rig.guide.visible = true;
+    choose(item(type, "rvs://h/movie_1"));
+    EXPECT_EQ(rig.messages.popups, QStringList({PlayFlow::unreachableText()})) << type;
+    EXPECT_TRUE(rig.process.starts.empty()) << type;
+    EXPECT_TRUE(rig.guide.visible) << type;
+    EXPECT_EQ(flow.step(), Step::Idle);
+    EXPECT_TRUE(panel.busyText().isEmpty());
+  }
+}
+
+TEST_F(PlayFlowTest, TheSameTitleAgainAsksToResume) {
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
+  services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_1"});
+  const MediaInfo m = item("vod", "rvs://h/movie_1");
+  choose(m);
+  EXPECT_TRUE(dialogs.resumes.isEmpty());
+  rig.viewer.setCurrentPosition(75);
+
+  dialogs.resumeAnswer = true;
+  choose(m);
+  EXPECT_EQ(dialogs.resumes, QStringList({"Do you want to resume where you left off?"}));
+  EXPECT_EQ(rig.lastStart(), "75");
+
+  // No starts from the beginning, also when the title was paused.
+  rig.viewer.setDuration(1800);
+  rig.viewer.setCurrentPosition(90);
+  rig.viewer.pausePlaying();
+  dialogs.resumeAnswer = false;
+  choose(m);
+  EXPECT_EQ(rig.process.lastArguments().size(), 3);
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+}
+
+TEST_F(PlayFlowTest, ALoopingChannelFileIsMarked) {
+  services.answers["pcPlayerChannels.aspx"] = feed({"rvs://h/classic_mp4"});
+  choose(item("iptv", "rvs://h/classic_mp4"));
+  EXPECT_TRUE(rig.state.playlist);
+  EXPECT_FALSE(rig.bar.timesVisible());
+  services.answers["pcPlayerChannels.aspx"] = feed({"rvs://h/news"});
+  choose(item("iptv", "rvs://h/news"));
+  EXPECT_FALSE(rig.state.playlist);
+}
+
+TEST_F(PlayFlowTest, OneChoiceAtATime) {
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+  services.answers["ppvXml20090201.aspx?charge=1"] = subscribed("2");
+  services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_1"});
+  services.answers["pcPlayerChannels.aspx"] = feed({"rvs://h/news"});
+  MediaInfo ppv = item("vod", "rvs://h/movie_1", "vod-ppv", "The Heist");
+  ppv.tokens = 5;
+  dialogs.hold = true;
+  choose(ppv);
+  ASSERT_EQ(flow.step(), Step::ConfirmingRental);
+  // A click in the guide while the dialog waits changes nothing.
+  rig.state.currentSelected = item("iptv", "rvs://h/news", "ch-news", "Kelvo News");
+  EXPECT_TRUE(flow.holdsTheChoice());
+  rig.state.currentSelected = ppv;
+  dialogs.answer();
+  settle();
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+
+  // While only a web answer is awaited, a new choice takes over and the old answer is dropped.
+  dialogs.hold = false;
+  services.hold = true;
+  rig.process.starts.clear();
+  rig.state.video_name.clear();
+  rig.state.currentSelected = item("vod", "rvs://h/movie_1", "vod-free", "Open Skies");
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
+  flow.play();
+  EXPECT_EQ(flow.step(), Step::CheckingSubscription);
+  EXPECT_EQ(panel.busyText(), "Please wait...");
+  rig.state.currentSelected = item("iptv", "rvs://h/news", "ch-news", "Kelvo News");
+  flow.play();
+  services.release();
+  settle();
+  ASSERT_EQ(rig.process.starts.size(), 1u);
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/news");
+}
+
+TEST_F(PlayFlowTest, ADownloadedFileResumesFromItsBookmarkWhenAsked) {
+  MediaInfo m;
+  m.remoteFileName = "clip_small";
+  m.setFileExtension(".mp4");
+  m.mediaTitle = "Short Film";
+  const QString file = dir.filePath("clip_small.mp4");
+  QFile(file).open(QIODevice::WriteOnly);
+  // Without a bookmark it just plays.
+  choose(m);
+  EXPECT_EQ(control.URL(), file);
+  EXPECT_EQ(panel.status(), "Now Playing");
+  EXPECT_TRUE(rig.messages.questions.isEmpty());
+
+  QFile pos(file + ".pos");
+  ASSERT_TRUE(pos.open(QIODevice::WriteOnly));
+  pos.write("42\r\n");
+  pos.close();
+  local.unloadContent();
+  rig.messages.yesNoAnswer = true;
+  choose(m);
+  EXPECT_EQ(rig.messages.questions, QStringList({"Do you want to play the video from where you left off?"}));
+  EXPECT_TRUE(rig.messages.lastDefaultYes);
+  EXPECT_EQ(control.URL(), file);
+  ASSERT_TRUE(local.currentPlayingMedia().has_value());
+  EXPECT_EQ(local.currentPlayingMedia()->mediaTitle, "Short Film");
+  EXPECT_FALSE(rig.guide.visible);
+}
