@@ -17,7 +17,7 @@ using kelvotest::waitUntil;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 5;  // each figure is the median of this many
 // The picture area counts as showing a picture once this many colours are in it.
 constexpr int kPictureColours = 20;
 
@@ -27,18 +27,38 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Milliseconds from now until the picture area shows a picture (-1 after 30 s).
+// Milliseconds from now until the picture area shows a picture (-1 after 30 s); the guide, with its
+// own colours, must have gone first.
 double untilPicture(ShellUnderTest& shell, const QElapsedTimer& since) {
-  const bool shown = waitUntil([&] { return shell.pictureColours() > kPictureColours; }, 30000);
+  const bool shown = waitUntil([&] {
+    return !shell.player->guide()->isGuideVisible() &&
+           shell.player->streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Playing &&
+           shell.pictureColours() > kPictureColours;
+  }, 30000);
+
   return shown ? double(since.elapsed()) : -1;
+}
+
+// Waits until the viewer process has gone and the picture area has stayed blank for a while (a
+// viewer that is ending may still present one last picture).
+void blank(ShellUnderTest& shell) {
+  waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }, 10000);
+  shell.player->window().resetPictureArea();
+  QElapsedTimer quiet;
+  quiet.start();
+  waitUntil([&] {
+    if (shell.pictureColours() > 2) {
+      shell.player->window().resetPictureArea();
+      quiet.restart();
+    }
+    return quiet.elapsed() > 500;
+  }, 15000);
 }
 
 // Stops what plays and waits until the picture area is blank again.
 void rest(ShellUnderTest& shell) {
   shell.player->streamingPlayer().stopPlaying();
-  shell.player->window().resetPictureArea();
-  waitUntil([&] { return shell.pictureColours() <= 2; }, 10000);
-  kelvotest::pump(300);
+  blank(shell);
 }
 
 void print(const char* what, const std::vector<double>& ms) {
@@ -92,9 +112,9 @@ int main(int argc, char** argv) {
     QWidget* picture = shell.player->window().h264Screen();
     t.start();
     QTest::keyClick(picture, ' ');
+    waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }, 10000);
     pause.push_back(double(t.elapsed()));
-    waitUntil([&] { return shell.pictureColours() <= 2; }, 10000);
-    kelvotest::pump(300);
+    blank(shell);
     t.start();
     QTest::keyClick(picture, 'p');
     resume.push_back(untilPicture(shell, t));
@@ -106,7 +126,7 @@ int main(int argc, char** argv) {
   print("click on a live channel (hit report, channel feed, viewer)", live);
   print("click on a free title (subscription check, feed, viewer)", title);
   print("plain viewer start of the same live channel", plain);
-  print("pause (the viewer is ended)", pause);
+  print("pause (key to the viewer process gone)", pause);
   print("resume after a pause (a new viewer at the position)", resume);
   return 0;
 }

@@ -54,6 +54,7 @@ class PlayerAssembly : public QObject {
   mainPlayer& window() { return *window_; }
   movieGuide* guide() const { return guideView_.guide(); }
   h264Player& streamingPlayer() { return *streamingPlayer_; }
+  ViewerProcess& viewerProcess() { return viewerProcess_; }
   PlayerAdaptor& mediaPlayer() { return mediaPlayer_; }
   MpvMediaControl& wmpPlayer() { return *wmpPlayer_; }
   PlayFlow& playFlow() { return *flow_; }
