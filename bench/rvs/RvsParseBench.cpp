@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/rvs/RVSPacket.h"
+#include "rvs/RVSPacket.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kReceiveChunk = 8192;
 void append(std::vector<std::uint8_t>& out, RVSPacket& packet) {
   RVSBufferSink sink;
   sink.bytes().swap(out);
-  packet.writeTo(sink);
+  packet.write(sink);
   sink.bytes().swap(out);
 }
 

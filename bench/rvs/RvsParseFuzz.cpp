@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "viewer/rvs/RVSPacket.h"
+#include "rvs/RVSPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -69,9 +69,8 @@ void print(const char* what, const std::vector<double>& ms) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
+int main() {
+  kelvotest::guiApp();  // the browser engine set up as the shell sets it up
   DemoHeadend headend;
   QString error;
   if (!headend.start({}, &error)) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/rvs/RVSAInfoPacket.h"
-#include "viewer/rvs/RVSVInfoPacket.h"
+#include "rvs/RVSAInfoPacket.h"
+#include "rvs/RVSVInfoPacket.h"
 
 struct AVFormatContext;
 struct AVBSFContext;

@@ -327,7 +327,7 @@ void RvsSession::queue(RVSPacket& packet) {
   }
   ServerCore::RVSBufferSink sink;
   sink.bytes().swap(outbox_);
-  packet.writeTo(sink);
+  packet.write(sink);
   sink.bytes().swap(outbox_);
 }
 

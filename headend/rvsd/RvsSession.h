@@ -10,7 +10,7 @@
 #include "headend/rvsd/MediaSource.h"
 #include "headend/rvsd/SendRateLimiter.h"
 #include "headend/rvsd/TitleCatalogue.h"
-#include "viewer/rvs/RVSPacket.h"
+#include "rvs/RVSPacket.h"
 
 namespace kelvo::rvsd {
 

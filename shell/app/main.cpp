@@ -3,13 +3,15 @@
 
 #include "shell/app/PlayerAssembly.h"
 #include "shell/session/ShellPaths.h"
+#include "shell/session/forms/BrowserEngine.h"
 #include "shell/session/forms/KeychainPasswordStore.h"
 
 int main(int argc, char** argv) {
   // The viewer draws into an X11 window of ours, so the shell always runs on xcb (XWayland on Wayland).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // required before WebEngine is used
+  BrowserEngine::prepare();
   QApplication app(argc, argv);
+  BrowserEngine::tune();
   app.setApplicationName(QStringLiteral("kelvo-player"));
   app.setQuitOnLastWindowClosed(false);  // windows come and go during sign-in; ExitPlayer ends the run
 

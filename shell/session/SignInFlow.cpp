@@ -9,7 +9,7 @@
 
 namespace {
 // How often the wait for the guide's first page looks at the browser.
-constexpr int kGuideWaitPollMs = 100;
+constexpr int kGuideWaitPollMs = 20;
 }  // namespace
 
 const QStringList& SignInFlow::loadingFrames() {
@@ -62,6 +62,7 @@ void SignInFlow::submit(const QString& distributor, const QString& user, const Q
   view_.showSplash();
   setStage(Stage::SigningIn);
   auth_.authUser(distributor, user, pass);
+  view_.prepareGuide();
 }
 
 void SignInFlow::onMovieListAccepted() {

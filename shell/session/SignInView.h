@@ -15,6 +15,9 @@ class SignInView {
   // The login page again after a failed attempt, with its fields kept.
   virtual void showLoginAgain() = 0;
   virtual void closeLogin() = 0;
+  // Makes the guide, hidden, and starts its browser engine: the engine's start then overlaps the
+  // authentication exchange instead of following it.
+  virtual void prepareGuide() = 0;
   // Loads the guide's first page while the guide stays hidden.
   virtual void loadGuide(const QString& url) = 0;
   virtual bool guideBusy() const = 0;

@@ -4,35 +4,45 @@
 #include <chrono>
 #include <cmath>
 
+#include "rvs/RVSAInfoPacket.h"
+#include "rvs/RVSMInfoPacket.h"
+#include "rvs/RVSOInfoPacket.h"
+#include "rvs/RVSPacket.h"
+#include "rvs/RVSPacketO.h"
+#include "rvs/RVSVInfoPacket.h"
 #include "viewer/app/CommandLine.h"
 #include "viewer/media/LogFile.h"
 #include "viewer/media/TrickPlay.h"
-#include "viewer/rvs/RVSAInfoPacket.h"
-#include "viewer/rvs/RVSMInfoPacket.h"
-#include "viewer/rvs/RVSOInfoPacket.h"
-#include "viewer/rvs/RVSPacket.h"
-#include "viewer/rvs/RVSPacketO.h"
-#include "viewer/rvs/RVSVInfoPacket.h"
 
 namespace VidarinCore {
 
 namespace {
-constexpr auto kPoll = std::chrono::milliseconds(10);
-}
+// Waiting for the last sound and picture at the end of the stream: a command cuts it short, and it
+// looks again at least this often.
+constexpr auto kEndWait = std::chrono::milliseconds(500);
+}  // namespace
 
-Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow)
+Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow,
+                 Outputs outputs, std::unique_ptr<StreamReceiver> receiver)
     : drawingWindow_(drawingWindow),
       notifyWindow_(notifyWindow),
       viewerWindow_(viewerWindow),
-      pipeline_(renderer_, audioOutput_, *this) {
+      outputs_(std::move(outputs)),
+      pipeline_(*outputs_.video, *outputs_.sound, *this),
+      receiver_(receiver ? std::move(receiver) : std::make_unique<StreamReceiver>()) {
   pipeline_.gauge().setTarget(BufferGauge::kDefaultTargetMs);
-  pipeline_.duration = -1.0;
+  pipeline_.request().duration = -1.0;
 }
 
 Vidarin::~Vidarin() {
   stopping_ = true;
-  receiver_.close();
+  // Wake the reading thread wherever it waits (receive, back-pressure, end of stream) and let it
+  // leave before the connection it reads from is closed under it.
+  receiver_->interrupt();
+  pipeline_.nudge();
   if (readThread_.joinable()) readThread_.join();
+  receiver_->close();
+  pipeline_.shutdown();
 }
 
 void Vidarin::openStream(const char* url, int startSeconds, int prebufferSeconds) {
@@ -43,55 +53,63 @@ void Vidarin::openStream(const char* url, int startSeconds, int prebufferSeconds
   readThread_ = std::thread(&Vidarin::readLoop, this);
 }
 
-void Vidarin::post(winmsg::MessageId message, std::int64_t wParam) { winmsg::post(notifyWindow_, message, wParam); }
+void Vidarin::post(winmsg::MessageId message, std::int64_t wParam) {
+  // Once shutdown has begun the shell hears nothing more from this controller.
+  if (stopping_) return;
+  winmsg::post(notifyWindow_, message, wParam);
+}
 
 void Vidarin::positionChanged(int seconds) { post(winmsg::WM_VIEWER_POSITION, seconds); }
 void Vidarin::bandwidthChanged(int low) { post(winmsg::WM_VIEWER_BANDWIDTH, low); }
 
 void Vidarin::readLoop() {
-  pipeline_.speedStep = 0;
-  restartRequested_ = false;
+  PlaybackRequest& r = pipeline_.request();
+  r.speedStep = 0;
   pipeline_.reset();
 
-  const int sequence = receiver_.open(url_.c_str(), static_cast<int>(startSeconds_));
+  const int sequence = receiver_->open(url_.c_str(), static_cast<int>(startSeconds_));
   if (sequence < 0) return;
   // Attached while the connection is made, so that preparing the output costs no time of its own.
   // Without a usable window the sound still plays.
-  renderer_.attach(drawingWindow_);
-  pipeline_.sequence = sequence;
+  outputs_.video->attach(drawingWindow_);
+  {
+    std::lock_guard<std::mutex> g(requestLock_);
+    r.sequence = sequence;
+  }
   post(winmsg::WM_VIEWER_ACTIVE, 1);
-  pipeline_.trickPlay = false;
-  pipeline_.duration = -1.0;
+  r.trickPlay = false;
+  r.duration = -1.0;
   bool endOfStream = false;
 
   ServerCore::RVSPacket packet;
+  int step = 0;
   while (!stopping_) {
-    if (restartRequested_) {
+    if (takeRestart(step)) {
       endOfStream = false;
-      restart();
+      restart(step);
     }
     if (pipeline_.queuesOverLimit()) {
       pipeline_.gauge().stop();
-      std::this_thread::sleep_for(kPoll);
+      pipeline_.waitWhileOverLimit();
       continue;
     }
     if (endOfStream) {
       pipeline_.gauge().stop();
-      if (pipeline_.playedOut()) break;
-      std::this_thread::sleep_for(kPoll);
+      if (pipeline_.waitUntilPlayedOut(kEndWait)) break;
       continue;
     }
     packet.reset();
-    if (receiver_.readPacket(packet) < 0) {
+    if (receiver_->readPacket(packet) < 0) {
+      if (stopping_) break;  // interrupted by the destructor: no end of stream to report
       endOfStream = true;
-      pipeline_.queueEndMarkers(pipeline_.sequence);
+      pipeline_.queueEndMarkers(r.sequence);
       post(winmsg::WM_VIEWER_STREAM_ENDED, 0);
       continue;
     }
-    // A command may have come while the read waited: its restart must run before the first unit
-    // of the new request is queued, or the restart would flush that unit (often a key frame).
-    if (restartRequested_) restart();
-    const std::int32_t current = pipeline_.sequence;
+    // The command this packet may answer was recorded before it was sent: its restart runs now,
+    // before the first unit of the answer is queued.
+    if (takeRestart(step)) restart(step);
+    const std::int32_t current = r.sequence;
     if (packet.sequence() != current) continue;
     UnitRecord record;
     if (const ServerCore::RVSPacketO* info = packet.info()) {
@@ -116,19 +134,19 @@ void Vidarin::readLoop() {
       pipeline_.putAudio(record, current);
     }
   }
-  pipeline_.joinDecoders();
   if (stopping_) return;
+  pipeline_.joinDecoders();
   post(winmsg::WM_VIEWER_FINISHED, 0);
   winmsg::post(viewerWindow_, winmsg::WM_CLOSE);
 }
 
 bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record) {
   if (info.endOfStream()) {
-    pipeline_.queueEndMarkers(pipeline_.sequence);
+    pipeline_.queueEndMarkers(pipeline_.request().sequence);
     return true;
   }
   if (const auto* programme = info.programme()) {
-    pipeline_.duration = programme->duration();
+    pipeline_.request().duration = programme->duration();
     post(winmsg::WM_VIEWER_DURATION, static_cast<std::int64_t>(std::trunc(programme->duration())));
   }
   if (const auto* v = info.video(); v && pipeline_.videoState() == StreamState::Unannounced) {
@@ -159,58 +177,86 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
   return false;
 }
 
-void Vidarin::restart() {
-  if (pipeline_.speedStep != 0) pipeline_.setTrickText();
+bool Vidarin::takeRestart(int& speedStep) {
+  std::lock_guard<std::mutex> g(requestLock_);
+  if (restarted_ == commands_) return false;
+  restarted_ = commands_;
+  speedStep = pipeline_.request().speedStep;
+  return true;
+}
+
+void Vidarin::restart(int speedStep) {
+  if (speedStep != 0) pipeline_.setOsdText(trickText(speedStep));
   pipeline_.flushDecoding();
-  restartRequested_ = false;
-  pipeline_.trickPlay = pipeline_.speedStep != 0;
+  pipeline_.request().trickPlay = speedStep != 0;
   // The new request starts from what is in flight: seek and back to normal speed do not buffer.
   pipeline_.gauge().stop();
 }
 
+int Vidarin::issue(int speedStep, GateMove gate, const Send& send) {
+  PlaybackRequest& r = pipeline_.request();
+  std::int32_t previousSequence = 0;
+  int previousStep = 0;
+  bool recorded = false;
+  // Runs once the command's sequence number is known and before a byte of it leaves: the reading
+  // thread then takes the answer's first unit (often the key frame asked for) as current.
+  const auto record = [&](int sequence) {
+    std::lock_guard<std::mutex> g(requestLock_);
+    previousSequence = r.sequence;
+    previousStep = r.speedStep;
+    r.sequence = sequence;
+    r.speedStep = speedStep;
+    if (gate == GateMove::Arm) {
+      pipeline_.gauge().arm();
+    } else {
+      pipeline_.gauge().stop();
+    }
+    ++commands_;
+    recorded = true;
+  };
+  const int s = send(record);
+  if (s < 0 && recorded) {
+    // The command never reached the server: back to the request that is still being answered.
+    std::lock_guard<std::mutex> g(requestLock_);
+    r.sequence = previousSequence;
+    r.speedStep = previousStep;
+    ++commands_;
+  }
+  if (recorded) pipeline_.nudge();
+  return s;
+}
+
 void Vidarin::seekTo(int seconds) {
-  if (pipeline_.duration < 0 || pipeline_.trickPlay) return;
-  const int s = receiver_.sendSeek(double(seconds));
-  if (s < 0) return;
-  pipeline_.sequence = s;
-  pipeline_.gauge().arm();
-  pipeline_.speedStep = 0;
-  restartRequested_ = true;
+  const PlaybackRequest& r = request();
+  if (r.duration < 0 || r.trickPlay) return;
+  issue(0, GateMove::Arm, [&](const auto& beforeSend) { return receiver_->sendSeek(double(seconds), beforeSend); });
 }
 
 void Vidarin::fastForward() {
-  if (pipeline_.duration < 0 || pipeline_.speedStep < 0) return;
-  const int step = nextTrickStep(pipeline_.speedStep);
-  const int s = receiver_.sendFastForward(static_cast<std::uint8_t>(trickSpeed(step)), currentClock());
-  if (s < 0) {
-    logLine("error");
-    return;
-  }
-  pipeline_.sequence = s;
-  pipeline_.gauge().stop();
-  pipeline_.speedStep = step;
-  restartRequested_ = true;
+  const PlaybackRequest& r = request();
+  if (r.duration < 0 || r.speedStep < 0) return;
+  const int step = nextTrickStep(r.speedStep);
+  const double at = currentClock();
+  const int s = issue(step, GateMove::Stop, [&](const auto& beforeSend) {
+    return receiver_->sendFastForward(static_cast<std::uint8_t>(trickSpeed(step)), at, beforeSend);
+  });
+  if (s < 0) logLine("error");
 }
 
 void Vidarin::rewind() {
-  if (pipeline_.duration < 0 || pipeline_.speedStep > 0) return;
-  const int step = nextTrickStep(pipeline_.speedStep);
-  const int s = receiver_.sendRewind(static_cast<std::uint8_t>(trickSpeed(step)), currentClock());
-  if (s < 0) return;
-  pipeline_.sequence = s;
-  pipeline_.gauge().stop();
-  pipeline_.speedStep = -step;
-  restartRequested_ = true;
+  const PlaybackRequest& r = request();
+  if (r.duration < 0 || r.speedStep > 0) return;
+  const int step = nextTrickStep(r.speedStep);
+  const double at = currentClock();
+  issue(-step, GateMove::Stop, [&](const auto& beforeSend) {
+    return receiver_->sendRewind(static_cast<std::uint8_t>(trickSpeed(step)), at, beforeSend);
+  });
 }
 
 void Vidarin::resumeNormalSpeed() {
-  if (!pipeline_.trickPlay) return;
-  const int s = receiver_.sendSeek(currentClock());
-  if (s < 0) return;
-  pipeline_.sequence = s;
-  pipeline_.gauge().arm();
-  pipeline_.speedStep = 0;
-  restartRequested_ = true;
+  if (!request().trickPlay) return;
+  const double at = currentClock();
+  issue(0, GateMove::Arm, [&](const auto& beforeSend) { return receiver_->sendSeek(at, beforeSend); });
 }
 
 }  // namespace VidarinCore

@@ -1,16 +1,18 @@
-// The viewer's playback controller: owns the receiver, the decoding stage, the renderer and the
-// sound output, runs the reading thread and serves the shell's commands.
+// The viewer's playback controller: owns the receiver, the media pipeline and the outputs, runs the
+// reading thread and serves the shell's commands.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
-#include "viewer/media/MediaPipeline.h"
-#include "viewer/media/SdlAudioOutput.h"
-#include "viewer/media/SdlVideoRenderer.h"
+#include "viewer/app/Outputs.h"
 #include "viewer/app/StreamReceiver.h"
+#include "viewer/media/MediaPipeline.h"
 #include "winmsg/Endpoint.h"
 
 namespace ServerCore {
@@ -24,7 +26,11 @@ class Vidarin : private PipelineEvents {
   // Queues above this (20 MiB) stop the reading thread until the decoders catch up.
   static constexpr std::int64_t kQueueLimitBytes = PacketQueue::kBackPressureBytes;
 
-  Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow);
+  // The outputs come from the table of Outputs.h; `receiver` is made here unless one is given.
+  Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow, Outputs outputs,
+          std::unique_ptr<StreamReceiver> receiver = nullptr);
+  // Orderly shutdown: the reading thread is woken and joined before the connection is closed, the
+  // pipeline's threads are stopped, and nothing more is posted.
   virtual ~Vidarin();
   Vidarin(const Vidarin&) = delete;
   Vidarin& operator=(const Vidarin&) = delete;
@@ -32,20 +38,30 @@ class Vidarin : private PipelineEvents {
   // Records the request and starts the reading thread; returns at once. A missing (null) URL does
   // nothing. prebufferSeconds 0 or negative means the default 5 s.
   void openStream(const char* url, int startSeconds, int prebufferSeconds);
-  // The shell's commands, on the main thread. Each only changes the request; the reading thread
-  // carries out the restart that follows.
+  // The shell's commands, on the main thread. Each sets the new request (sequence number first)
+  // before the command leaves, so the reading thread is ready for the answer before it can come;
+  // the restart that follows runs on the reading thread before any unit of the answer is queued.
   void seekTo(int seconds);
   void fastForward();
   void rewind();
   void resumeNormalSpeed();
 
   double currentClock() const { return pipeline_.currentClock(); }
+  int speedStep() const { return request().speedStep; }
+  bool trickPlay() const { return request().trickPlay; }
 
  private:
+  enum class GateMove { Arm, Stop };
+  using Send = std::function<int(const RVSReceiver::RVSReceiverEngine::BeforeSend&)>;
+
+  const PlaybackRequest& request() const { return const_cast<MediaPipeline&>(pipeline_).request(); }
   void readLoop();
   // Returns true when the block marks the end of the stream.
   bool handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record);
-  void restart();
+  // The speed step of a command not carried out yet, if one came since the last restart.
+  bool takeRestart(int& speedStep);
+  void restart(int speedStep);
+  int issue(int speedStep, GateMove gate, const Send& send);
   void post(winmsg::MessageId message, std::int64_t wParam);
   void positionChanged(int seconds) override;
   void bandwidthChanged(int low) override;
@@ -53,13 +69,15 @@ class Vidarin : private PipelineEvents {
   winmsg::Handle drawingWindow_;
   winmsg::Handle notifyWindow_;
   winmsg::Handle viewerWindow_;
-  SdlVideoRenderer renderer_;
-  SdlAudioOutput audioOutput_;
+  Outputs outputs_;
   MediaPipeline pipeline_;
-  StreamReceiver receiver_;
+  std::unique_ptr<StreamReceiver> receiver_;
   std::string url_;
   std::int64_t startSeconds_ = 0;
-  std::atomic<bool> restartRequested_{false};
+  // Commands count up, the reading thread's restarts catch up.
+  std::mutex requestLock_;
+  std::uint64_t commands_ = 0;
+  std::uint64_t restarted_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread readThread_;
 };

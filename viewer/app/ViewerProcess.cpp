@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "viewer/app/CommandLine.h"
+#include "viewer/app/Outputs.h"
 #include "viewer/app/Vidarin.h"
 #include "viewer/app/ViewerWindow.h"
 #include "winmsg/MessageLoop.h"
@@ -49,7 +50,7 @@ int runViewerProcess(int argc, const char* const* argv) {
 
   winmsg::post(args->notifyWindow, winmsg::WM_VIEWER_STARTED, window->handle());
   // Created before the loop runs, so every command finds it.
-  theController = new Vidarin(args->drawingWindow, args->notifyWindow, window->handle());
+  theController = new Vidarin(args->drawingWindow, args->notifyWindow, window->handle(), outputsFromEnvironment());
   theController->openStream(args->urlTooLong ? nullptr : args->url.c_str(), args->startSeconds,
                             args->prebufferSeconds);
 

@@ -1,5 +1,5 @@
-// Joins consecutive video units with the same timestamp: the server splits a large picture into
-// several units of at most 64 KiB, and the decoder wants the whole access unit at once.
+// Joins the pieces of a video access unit: the server sends a picture larger than one wire unit
+// as consecutive full units (65,535 bytes) with the same timestamp, ended by a shorter one.
 #pragma once
 
 #include <optional>
@@ -12,18 +12,26 @@ class AccessUnitJoiner {
  public:
   // Access units of this size or more are never decoded (1 MiB of staging area).
   static constexpr std::int32_t kMaxUnitBytes = 1048576;
+  // The most one wire unit carries; only a unit this full can be continued by the next one.
+  static constexpr std::int32_t kFullPiece = 65535;
 
-  // Takes the next unit from the queue. Returns the access unit that this unit completes (the one
-  // held so far, when the new unit starts another), or nothing while the unit may still grow.
-  // An end marker completes what is held: that unit is returned and `endPending` turns true; with
-  // nothing held the marker itself is returned.
+  // Takes the next unit from the queue and returns the first access unit it completes, if any. A
+  // piece shorter than kFullPiece ends its unit: alone it is a whole unit at once. A full piece
+  // stays open while pieces of the same request and timestamp follow; any other unit, or the end
+  // marker, first hands the open one over and is then ready behind it (see `next`).
   std::optional<MyPacket> push(MyPacket unit);
-  bool endPending() const { return marker_.has_value(); }
-  void clear() { held_.reset(); marker_.reset(); }
+  // A second unit completed by the last push (a short unit or the end marker that followed an open
+  // one); nothing otherwise.
+  std::optional<MyPacket> next();
+  bool holding() const { return held_.has_value(); }
+  void clear() {
+    held_.reset();
+    ready_.reset();
+  }
 
  private:
-  std::optional<MyPacket> held_;
-  std::optional<MyPacket> marker_;
+  std::optional<MyPacket> held_;  // an open unit: every piece so far was full
+  std::optional<MyPacket> ready_;
 };
 
 }  // namespace VidarinCore

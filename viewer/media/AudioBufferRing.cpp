@@ -3,13 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
+
+#include "viewer/media/PlaybackClock.h"
 
 namespace VidarinCore {
-
-namespace {
-constexpr auto kPoll = std::chrono::milliseconds(10);
-}
 
 AudioBufferRing::AudioBufferRing() { reset(0); }
 
@@ -37,12 +34,13 @@ void AudioBufferRing::write(const std::uint8_t* data, int length, double time) {
     std::memcpy(data_[current_].data() + fill, data, room);
     times_[current_] = time;
     {
-      std::lock_guard<std::mutex> g(lock_);
+      std::unique_lock<std::mutex> g(lock_);
       partial_ = 0;
       --free_;
       queued_ += kBufferBytes;
+      // The device has every buffer: wait until it hands one back.
+      space_.wait(g, [this] { return free_ > 0 || closed_; });
     }
-    while (freeBuffers() == 0 && !closed_) std::this_thread::sleep_for(kPoll);
     current_ = (current_ + 1) % kBuffers;
     data += room;
     length -= room;
@@ -50,6 +48,7 @@ void AudioBufferRing::write(const std::uint8_t* data, int length, double time) {
 }
 
 void AudioBufferRing::consume(std::uint8_t* out, int length) {
+  bool freed = false;
   std::unique_lock<std::mutex> g(lock_);
   while (length > 0 && free_ < kBuffers) {
     const int n = std::min(length, kBufferBytes - playOffset_);
@@ -60,14 +59,16 @@ void AudioBufferRing::consume(std::uint8_t* out, int length) {
     length -= n;
     playOffset_ += n;
     if (playOffset_ == kBufferBytes) {
-      if (clock_) clock_->store(times_[playing_]);
+      if (clock_) clock_->setAudio(times_[playing_]);
       playing_ = (playing_ + 1) % kBuffers;
       playOffset_ = 0;
       ++free_;
       queued_ -= kBufferBytes;
+      freed = true;
     }
   }
   g.unlock();
+  if (freed) space_.notify_all();
   if (length > 0) std::memset(out, 0, length);
 }
 
@@ -78,12 +79,17 @@ double AudioBufferRing::queuedSeconds() const {
 }
 
 bool AudioBufferRing::drain(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (freeBuffers() < kBuffers) {
-    if (closed_ || std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(kPoll);
+  std::unique_lock<std::mutex> g(lock_);
+  space_.wait_for(g, limit, [this] { return free_ == kBuffers || closed_; });
+  return free_ == kBuffers && !closed_;
+}
+
+void AudioBufferRing::close() {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    closed_ = true;
   }
-  return true;
+  space_.notify_all();
 }
 
 int AudioBufferRing::freeBuffers() const {

@@ -5,10 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 namespace VidarinCore {
+
+class PlaybackClock;
 
 class AudioBufferRing {
  public:
@@ -22,7 +25,7 @@ class AudioBufferRing {
 
   // Starts over for a device running at `rate` frames per second.
   void reset(int rate);
-  void setClock(std::atomic<double>* clock) { clock_ = clock; }
+  void setClock(PlaybackClock* clock) { clock_ = clock; }
   // Appends sound. Every buffer it completes is submitted with `time`; blocks while all 20 buffers
   // are submitted, until the device returns one or the ring is closed.
   void write(const std::uint8_t* data, int length, double time);
@@ -34,7 +37,7 @@ class AudioBufferRing {
   // Waits until every submitted buffer has been played, or `limit` has passed.
   bool drain(std::chrono::milliseconds limit);
   // Wakes writers and drainers for good: the device is gone.
-  void close() { closed_ = true; }
+  void close();
 
   int freeBuffers() const;
   int queuedBytes() const;
@@ -51,8 +54,9 @@ class AudioBufferRing {
   int playing_ = 0;   // oldest submitted buffer
   int playOffset_ = 0;
   double bytesPerSecond_ = 0;
-  std::atomic<double>* clock_ = nullptr;
-  std::atomic<bool> closed_{false};
+  PlaybackClock* clock_ = nullptr;
+  std::condition_variable space_;  // a buffer came back, or the ring closed
+  std::atomic<bool> closed_{false};  // written under the lock, so waits never miss it
 };
 
 }  // namespace VidarinCore

@@ -5,9 +5,9 @@
 
 namespace VidarinCore {
 
-std::optional<int> BandwidthMonitor::check(const BufferGauge& gauge) {
-  if (gauge.startLength() <= kMinPeriodMs) return std::nullopt;
-  const int filled = std::abs(100 - gauge.percentRemaining());
+std::optional<int> BandwidthMonitor::check(std::int32_t periodMs, int percentRemaining) {
+  if (periodMs <= kMinPeriodMs) return std::nullopt;
+  const int filled = std::abs(100 - percentRemaining);
   if (filled == 0 && !lowReported_) {
     if (periodsSeen_ >= 1) {
       lowReported_ = true;

@@ -1,32 +1,28 @@
-// The decoding stage and its clock: the two packet queues, the decoders with their threads, the
-// picture ring, the prebuffer gate and the display thread that paces pictures to the sound.
+// The media pipeline as its owner sees it: the two packet queues, the decoding stages with their
+// threads, the picture ring, the prebuffer gate, the clocks and the display, wired together.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "viewer/media/AudioDecoder.h"
-#include "viewer/media/BandwidthMonitor.h"
+#include "viewer/media/AudioDecodeStage.h"
 #include "viewer/media/BufferGauge.h"
 #include "viewer/media/FrameRing.h"
+#include "viewer/media/OsdTextSlot.h"
 #include "viewer/media/PacketQueue.h"
+#include "viewer/media/PlaybackClock.h"
+#include "viewer/media/PlaybackRequest.h"
+#include "viewer/media/Presenter.h"
 #include "viewer/media/SoundSink.h"
 #include "viewer/media/StreamInfo.h"
-#include "viewer/media/VideoDecoder.h"
+#include "viewer/media/VideoDecodeStage.h"
 #include "viewer/media/VideoSink.h"
 
 namespace VidarinCore {
-
-// Notices the pipeline gives the shell through its owner.
-class PipelineEvents {
- public:
-  virtual ~PipelineEvents() = default;
-  virtual void positionChanged(int seconds) = 0;
-  virtual void bandwidthChanged(int low) = 0;
-};
 
 enum class StreamState { Unannounced, Open, Failed };
 
@@ -37,11 +33,12 @@ class MediaPipeline {
   static constexpr int kSurfaceHeight = 1100;
 
   MediaPipeline(VideoSink& video, SoundSink& sound, PipelineEvents& events);
+  // Stops every thread (see `shutdown`).
   ~MediaPipeline();
   MediaPipeline(const MediaPipeline&) = delete;
   MediaPipeline& operator=(const MediaPipeline&) = delete;
 
-  // Start of a run: clocks to 0, nothing finished, aspect not yet known.
+  // Start of a run: clocks to 0, nothing finished.
   void reset();
 
   // First information block of each kind: opens the decoder and starts its thread. A decoder that
@@ -51,88 +48,71 @@ class MediaPipeline {
   StreamState videoState() const { return videoState_; }
   StreamState audioState() const { return audioState_; }
 
-  // Queues one unit under the request's sequence number; video units also feed the gate.
+  // Queues one unit under the request's sequence number; video units also feed the gate, whose
+  // low-bandwidth notices go to the events.
   void putVideo(const UnitRecord& record, std::int32_t sequence);
   void putAudio(const UnitRecord& record, std::int32_t sequence);
-  // End markers for every announced stream.
+  // End markers for every open stream.
   void queueEndMarkers(std::int32_t sequence);
   bool queuesOverLimit() const;
+  // The reading thread's back-pressure: waits while a queue is over its limit, until the decoders
+  // have taken enough or `nudge` is called.
+  void waitWhileOverLimit();
   // Empties queues, decoders and ring after a change of request (seek, speed).
   void flushDecoding();
-  // Every announced stream has been decoded, shown and played to its end.
+  // Every open stream has been decoded, shown and played to its end.
   bool playedOut() const;
-  // Waits for the decoding threads (and through them the display thread) to end.
+  // Waits up to `limit` until played out; `nudge` cuts it short. True when played out.
+  bool waitUntilPlayedOut(std::chrono::milliseconds limit);
+  // Wakes the reading thread's waits: a command has come, or the owner is shutting down.
+  void nudge();
+  // Waits for the decoding threads (and through the video one, the display thread) to end.
   void joinDecoders();
+  // Stops every thread and wakes every wait, for good; returns once they have all ended.
+  void shutdown();
 
-  // Master clock: the sound's, else a clock that runs from the pictures when there is no sound,
-  // else the time of the last picture shown.
-  double currentClock() const;
-
-  void setOsdText(const std::string& text);
-  void setTrickText();
+  double currentClock() const { return clock_.current(); }
+  void setOsdText(const std::string& text) { osd_.set(text); }
 
   BufferGauge& gauge() { return gauge_; }
   const FrameRing& ring() const { return ring_; }
+  PlaybackRequest& request() { return request_; }
   std::size_t videoQueued() const { return videoQueue_.count(); }
   std::size_t audioQueued() const { return audioQueue_.count(); }
 
-  // Request state: written by the shell's commands, read by the worker threads.
-  std::atomic<std::int32_t> sequence{0};
-  std::atomic<int> speedStep{0};
-  std::atomic<bool> trickPlay{false};
-  std::atomic<double> duration{-1.0};
-
  private:
-  void videoLoop();
-  void audioLoop();
-  void displayLoop();
-  void decodeVideoUnit(const MyPacket& unit, bool& waitingIntra);
-  void waitStep();
+  void videoThread();
+  void audioThread();
   bool soundDrivesClock() const;
-  void anchorFreeClock(double pictureTime);
-  double wallSeconds() const;
+  void stageEnded();
 
   VideoSink& video_;
   SoundSink& sound_;
   PipelineEvents& events_;
 
+  PlaybackRequest request_;
+  PlaybackClock clock_;
+  OsdTextSlot osd_;
   PacketQueue videoQueue_;
   PacketQueue audioQueue_;
   FrameRing ring_;
   BufferGauge gauge_;
-  BandwidthMonitor bandwidth_;
-  VideoDecoder videoDecoder_;
-  AudioDecoder audioDecoder_;
-  std::mutex videoDecodeLock_;
-  std::mutex audioDecodeLock_;
   double videoTimeBase_ = 0.0;
-  double audioTimeBase_ = 0.0;
+  VideoDecodeStage videoStage_;
+  AudioDecodeStage audioStage_;
+  Presenter presenter_;
   std::atomic<StreamState> videoState_{StreamState::Unannounced};
   std::atomic<StreamState> audioState_{StreamState::Unannounced};
-  std::atomic<bool> soundFailed_{false};
 
-  std::atomic<double> audioClock_{0.0};
-  std::atomic<double> videoClock_{0.0};
-  // Clock of a run without sound: picture time `freeBase_` was due at wall time `freeWall_`.
-  std::atomic<bool> freeAnchored_{false};
-  std::atomic<double> freeBase_{0.0};
-  std::atomic<double> freeWall_{0.0};
-
-  std::atomic<bool> pictureShown_{false};
-  float aspect_ = 0.0f;
-  int lastWidth_ = 0;
-  int lastHeight_ = 0;
-  std::mutex textLock_;
-  std::string osdText_;
-  std::atomic<bool> osdPending_{false};
-
-  std::atomic<bool> videoDecodeFinished_{false};
   std::atomic<bool> displayFinished_{false};
-  std::atomic<bool> audioFinished_{false};
+  std::mutex endLock_;
+  std::condition_variable ended_;  // a stage ended, or a nudge
+  std::uint64_t nudges_ = 0;
+  std::mutex startLock_;  // no decoding thread starts once shutdown has begun
+  std::mutex joinLock_;
   std::atomic<bool> stopping_{false};
   std::thread videoThread_;
   std::thread audioThread_;
-  std::thread displayThread_;
 };
 
 }  // namespace VidarinCore

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace VidarinCore {
 
@@ -12,7 +12,9 @@ struct MyFrame {
 
   std::uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};  // Y, U, V inside `buffer`
   int linesize[4] = {0, 0, 0, 0};
-  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kBufferBytes);
+  // Left uninitialised: only the pages a picture really covers ever become resident (a 1080p
+  // picture uses three quarters of the slot).
+  std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
   int width = 0;
   int height = 0;
   int sarNum = 0;  // sample aspect ratio the decoder reported, 0 when unknown

@@ -20,15 +20,27 @@ class PacketQueue {
   // the payload cannot be allocated (nothing is queued then).
   int put(const UnitRecord& record, std::int32_t sequence);
   // Waits up to `wait` for a unit and moves the head into `out`; -1 when none came.
-  int get(MyPacket& out, std::chrono::milliseconds wait = std::chrono::milliseconds(100));
+  int get(MyPacket& out, std::chrono::milliseconds wait);
+  // Waits for a unit without limit; -1 once the queue is closed.
+  int get(MyPacket& out);
   // Drops every queued unit; a waiting `get` is not woken.
   void flush();
   std::int64_t bytes() const;
   std::size_t count() const;
 
+  // The reading thread's back-pressure: waits while more than `limit` bytes are queued, until the
+  // decoder has taken enough, the queue is flushed or closed, or `nudge` is called (a command came).
+  void waitWhileAbove(std::int64_t limit);
+  void nudge();
+  // Wakes every wait for good and refuses later puts: the pipeline is shutting down.
+  void close();
+
  private:
   mutable std::mutex lock_;
   std::condition_variable notEmpty_;
+  std::condition_variable drained_;
+  std::uint64_t nudges_ = 0;
+  bool closed_ = false;
   std::deque<MyPacket> packets_;
   std::int64_t bytes_ = 0;
 };

@@ -21,7 +21,7 @@ class SdlAudioOutput : public SoundSink {
   // Opens the default device at exactly `sampleRate` (SDL converts if the hardware differs).
   bool open(int sampleRate) override;
   bool isOpen() const override { return device_ != 0; }
-  void setClock(std::atomic<double>* clock) override { ring_.setClock(clock); }
+  void setClock(PlaybackClock* clock) override { ring_.setClock(clock); }
   void write(const std::uint8_t* data, int length, double time) override { ring_.write(data, length, time); }
   bool hasEnoughQueued() const override { return ring_.hasEnoughQueued(); }
   void drain() override { ring_.drain(kDrainLimit); }

@@ -3,7 +3,6 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -17,9 +16,11 @@ namespace {
 // X errors about the shell's window (it may close first) must not end the viewer, which Xlib's
 // default handler would do.
 std::atomic<int> xErrors{0};
-// Fast bilinear: smoother than SDL's nearest-pixel stretch and, done within the conversion, the
-// cheapest of the scalers measured here (point sampling and full bilinear cost more).
-constexpr int kScaleFlags = SWS_FAST_BILINEAR;
+// Scaling stays in YUV (bilinear: the library's vector code covers it, where scaling straight into
+// RGB runs its plain per-pixel output code), and the conversion to RGB then runs at the size shown
+// on the library's unscaled fast path: 0.9 + 0.2 ms a 1080p picture shown at 720p here, against
+// 1.5 ms for fast bilinear straight into RGB. Pictures the ring already scaled skip the first step.
+constexpr int kScaleFlags = SWS_BILINEAR;
 
 bool offersYuv(SDL_Renderer* r) {
   SDL_RendererInfo info{};
@@ -42,6 +43,7 @@ void keepXErrorsQuiet() {
 SdlVideoRenderer::~SdlVideoRenderer() {
   dropOutput();
   sws_freeContext(sws_);
+  sws_freeContext(scaler_);
   if (display_) XCloseDisplay(display_);
 }
 
@@ -90,7 +92,8 @@ void SdlVideoRenderer::dropOutput() {
   texture_ = nullptr;
   renderer_ = nullptr;
   sdlWindow_ = nullptr;
-  outW_ = outH_ = 0;
+  outW_ = 0;
+  outH_ = 0;
 }
 
 bool SdlVideoRenderer::ensureOutput() {
@@ -120,9 +123,9 @@ bool SdlVideoRenderer::ensureOutput() {
     if (!texture_) mode_ = kRgb;
   }
   if (!texture_) {
-    // Holds the picture already scaled to its place in the window, so room for the whole window.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 std::max(sw, w), std::max(sh, h));
+    // Holds the picture already scaled to its place in the window: the window's size is enough
+    // (SDL clears the whole texture, so every byte of it is resident).
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
   }
   if (!texture_) {
     dropOutput();
@@ -142,8 +145,8 @@ int SdlVideoRenderer::upload(const MyFrame& f) {
   // A picture larger than the frame surface is skipped rather than written past it.
   if (f.width <= 0 || f.height <= 0 || f.width > sw || f.height > sh) return -1;
   if (mode_ == kRgb) {
-    // Converted in `present`, straight to the size it is shown at: one pass instead of a
-    // conversion at full size and a stretch afterwards.
+    // Converted in `present`, at the size it is shown at; pictures from the ring mostly come
+    // already scaled to it (see pictureArea), so that is a plain conversion.
     pending_ = &f;
     return 0;
   }
@@ -161,16 +164,35 @@ bool SdlVideoRenderer::scaleInto(const MyFrame& f, int tw, int th) {
   const SDL_Rect r{0, 0, tw, th};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return false;
-  sws_ = sws_getCachedContext(sws_, f.width, f.height, AV_PIX_FMT_YUV420P, tw, th, AV_PIX_FMT_BGRA, kScaleFlags,
-                              nullptr, nullptr, nullptr);
-  if (sws_) {
-    uint8_t* dst[4] = {static_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
-    int dstStride[4] = {pitch, 0, 0, 0};
-    sws_scale(sws_, f.planes, f.linesize, 0, f.height, dst, dstStride);
+  const std::uint8_t* const* planes = f.planes;
+  const int* strides = f.linesize;
+  std::uint8_t* scaled[4] = {nullptr, nullptr, nullptr, nullptr};
+  int scaledStrides[4] = {tw, (tw + 1) / 2, (tw + 1) / 2, 0};
+  if (tw != f.width || th != f.height) {
+    const int chromaRows = (th + 1) / 2;
+    const std::size_t need = std::size_t(tw) * th + 2 * std::size_t(scaledStrides[1]) * chromaRows;
+    if (need > scaledBytes_) {
+      scaled_ = std::make_unique_for_overwrite<std::uint8_t[]>(need);
+      scaledBytes_ = need;
+    }
+    scaled[0] = scaled_.get();
+    scaled[1] = scaled[0] + std::size_t(tw) * th;
+    scaled[2] = scaled[1] + std::size_t(scaledStrides[1]) * chromaRows;
+    scaler_ = sws_getCachedContext(scaler_, f.width, f.height, AV_PIX_FMT_YUV420P, tw, th, AV_PIX_FMT_YUV420P,
+                                   kScaleFlags, nullptr, nullptr, nullptr);
+    if (!scaler_) return false;
+    sws_scale(scaler_, f.planes, f.linesize, 0, f.height, scaled, scaledStrides);
+    planes = scaled;
+    strides = scaledStrides;
   }
-  SDL_UnlockTexture(texture_);
+  sws_ = sws_getCachedContext(sws_, tw, th, AV_PIX_FMT_YUV420P, tw, th, AV_PIX_FMT_BGRA, kScaleFlags, nullptr,
+                              nullptr, nullptr);
   if (!sws_) return false;
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return false;
+  std::uint8_t* dst[4] = {static_cast<std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
+  int dstStride[4] = {pitch, 0, 0, 0};
+  sws_scale(sws_, planes, strides, 0, th, dst, dstStride);
+  SDL_UnlockTexture(texture_);
   scaledW_ = tw;
   scaledH_ = th;
   return true;
@@ -201,6 +223,11 @@ void SdlVideoRenderer::present(int width, int height, float aspect, bool showPic
   if (osdText) osd_.draw(renderer_, target, *osdText);
   SDL_RenderPresent(renderer_);
   ++presents_;
+}
+
+Size SdlVideoRenderer::pictureArea() const {
+  if (mode_ != kRgb) return {};
+  return {outW_.load(), outH_.load()};
 }
 
 Rect SdlVideoRenderer::lastTarget() const {

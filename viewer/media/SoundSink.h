@@ -1,10 +1,11 @@
 // Where decoded sound goes: the sound device, or nothing in headless runs.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace VidarinCore {
+
+class PlaybackClock;
 
 class SoundSink {
  public:
@@ -12,8 +13,8 @@ class SoundSink {
   // Opens the device for 16-bit stereo at `sampleRate`; false when there is no device.
   virtual bool open(int sampleRate) = 0;
   virtual bool isOpen() const = 0;
-  // Where the time of each finished buffer is written.
-  virtual void setClock(std::atomic<double>* clock) = 0;
+  // Where the time of each finished buffer goes (the sound's clock).
+  virtual void setClock(PlaybackClock* clock) = 0;
   virtual void write(const std::uint8_t* data, int length, double time) = 0;
   virtual bool hasEnoughQueued() const = 0;
   // Returns once everything written has been played (or the device is gone).
@@ -27,7 +28,7 @@ class NullSoundSink : public SoundSink {
  public:
   bool open(int) override { return false; }
   bool isOpen() const override { return false; }
-  void setClock(std::atomic<double>*) override {}
+  void setClock(PlaybackClock*) override {}
   void write(const std::uint8_t*, int, double) override {}
   bool hasEnoughQueued() const override { return false; }
   void drain() override {}

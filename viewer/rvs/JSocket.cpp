@@ -176,6 +176,15 @@ int JSocket::sendText(const char* text) {
   return static_cast<int>(n);
 }
 
+void JSocket::wake() {
+  ScopedLock lock(lock_);
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  if (connectWakeFd_ >= 0) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(connectWakeFd_, &one, sizeof one);
+  }
+}
+
 void JSocket::close() {
   const auto self = std::this_thread::get_id();
   {

@@ -51,6 +51,9 @@ class JSocket : public JSocketType {
   int sendText(const char* text);
   // Ends the connection and any connect attempt; the socket may be started again afterwards.
   void close();
+  // Makes a receive blocked on the connection and a connect attempt return at once, from any
+  // thread; the descriptor stays open (and its number unused by anyone else) until close().
+  void wake();
 
   bool isConnected() const { return connected_; }
   int lastError() const { return lastError_; }

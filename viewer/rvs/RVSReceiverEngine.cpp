@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "viewer/rvs/AddressParser.h"
+#include "viewer/rvs/RVSSocketSink.h"
 
 namespace RVSReceiver {
 
@@ -73,7 +74,8 @@ void RVSReceiverEngine::onConnect() {
     command->values().addDouble(startSeconds_);
   }
   request.setCommand(std::move(command));
-  request.write(*this);  // a failed send has already set the error flag through onError
+  ServerCore::RVSSocketSink sink(*this);
+  request.write(sink);  // a failed send has already set the error flag through onError
   receiving_ = true;
   std::memset(receiveBuffer(), 0, static_cast<std::size_t>(bufferSize()));
   setState(State::Streaming);
@@ -89,13 +91,13 @@ int RVSReceiverEngine::readPacket(RVSPacket& packet) {
   }
   // A failed connect ends the wait at once: the engine never retries, so waiting serves nothing.
   for (int passes = 0; state_ == State::Connecting; ++passes) {
-    if (passes >= connectWaitLimit_ || error_) {
+    if (passes >= connectWaitLimit_ || error_ || interrupted_) {
       return -1;
     }
     std::this_thread::sleep_for(kConnectPoll);
   }
   for (;;) {
-    if (state_ != State::Streaming) {
+    if (state_ != State::Streaming || interrupted_) {
       return -1;
     }
     if (leftoverLength_ > 0) {
@@ -130,36 +132,53 @@ int RVSReceiverEngine::readPacket(RVSPacket& packet) {
   }
 }
 
-int RVSReceiverEngine::sendCommand(int code, const std::function<void(RVSValueList&)>& addValues) {
+int RVSReceiverEngine::sendCommand(int code, const std::function<void(RVSValueList&)>& addValues,
+                                   const BeforeSend& beforeSend) {
   if (!isConnected() || !receiving_) {
     return -1;
   }
   const int sequence = nextSequence();
+  if (beforeSend) {
+    beforeSend(sequence);
+  }
   RVSPacket packet;  // its own sequence stays unset: the header carries 0
   auto command = std::make_unique<RVSPacketC>();
   command->setSequence(sequence);
   command->setCode(code);
   addValues(command->values());
   packet.setCommand(std::move(command));
-  return packet.write(*this) < 0 ? -1 : sequence;
+  ServerCore::RVSSocketSink sink(*this);
+  return packet.write(sink) < 0 ? -1 : sequence;
 }
 
-int RVSReceiverEngine::sendFastForward(std::uint8_t speed, double positionSeconds) {
-  return sendCommand(RVSPacketC::kFastForward, [&](RVSValueList& values) {
-    values.addByte16(speed);
-    values.addDouble(positionSeconds);
-  });
+int RVSReceiverEngine::sendFastForward(std::uint8_t speed, double positionSeconds, const BeforeSend& beforeSend) {
+  return sendCommand(
+      RVSPacketC::kFastForward,
+      [&](RVSValueList& values) {
+        values.addByte16(speed);
+        values.addDouble(positionSeconds);
+      },
+      beforeSend);
 }
 
-int RVSReceiverEngine::sendRewind(std::uint8_t speed, double positionSeconds) {
-  return sendCommand(RVSPacketC::kRewind, [&](RVSValueList& values) {
-    values.addByte16(speed);
-    values.addDouble(positionSeconds);
-  });
+int RVSReceiverEngine::sendRewind(std::uint8_t speed, double positionSeconds, const BeforeSend& beforeSend) {
+  return sendCommand(
+      RVSPacketC::kRewind,
+      [&](RVSValueList& values) {
+        values.addByte16(speed);
+        values.addDouble(positionSeconds);
+      },
+      beforeSend);
 }
 
-int RVSReceiverEngine::sendSeek(double positionSeconds) {
-  return sendCommand(RVSPacketC::kSeek, [&](RVSValueList& values) { values.addDouble(positionSeconds); });
+int RVSReceiverEngine::sendSeek(double positionSeconds, const BeforeSend& beforeSend) {
+  return sendCommand(
+      RVSPacketC::kSeek, [&](RVSValueList& values) { values.addDouble(positionSeconds); }, beforeSend);
+}
+
+void RVSReceiverEngine::interrupt() {
+  interrupted_ = true;
+  wake();
 }
 
 void RVSReceiverEngine::close() {
@@ -170,6 +189,7 @@ void RVSReceiverEngine::close() {
   setHost(host_);
   port_ = kDefaultPort;
   error_ = false;
+  interrupted_ = false;
   receiving_ = false;
   leftoverLength_ = 0;
   leftoverOffset_ = 0;

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "viewer/rvs/JSocket.h"
-#include "viewer/rvs/RVSPacket.h"
+#include "rvs/RVSPacket.h"
 
 namespace RVSReceiver {
 
@@ -18,6 +18,9 @@ class RVSReceiverEngine : public ZeltoNet::JSocket {
  public:
   enum class State { Idle, Connecting, Streaming };
   using StateCallback = std::function<void(State)>;
+  // Runs with a command's new sequence number after it is taken and before a byte of the command
+  // leaves, so the caller can be ready for the answer before the server can give it.
+  using BeforeSend = std::function<void(int sequence)>;
 
   static constexpr int kDefaultPort = 7139;  // the RVS port, for addresses that name none
   // 6,000 sleeps of 10 ms: about a minute for a connection that neither succeeds nor fails.
@@ -31,12 +34,17 @@ class RVSReceiverEngine : public ZeltoNet::JSocket {
   // or -1 when the scheme is not "rvs". Success or failure shows in readPacket().
   int open(const char* address, int startSeconds);
   // Blocks until `packet` (empty on entry) holds one complete packet: 1, or -1 on any failure.
-  int readPacket(ServerCore::RVSPacket& packet);
-  // Trick play and seek; each returns its new sequence number, or -1 when not connected or the
-  // send failed.
-  int sendFastForward(std::uint8_t speed, double positionSeconds);
-  int sendRewind(std::uint8_t speed, double positionSeconds);
-  int sendSeek(double positionSeconds);
+  virtual int readPacket(ServerCore::RVSPacket& packet);
+  // Trick play and seek; each returns its new sequence number, or -1 when not connected (then
+  // `beforeSend` is not called) or the send failed. Virtual so a test can stand between the
+  // controller and the wire.
+  virtual int sendFastForward(std::uint8_t speed, double positionSeconds, const BeforeSend& beforeSend = {});
+  virtual int sendRewind(std::uint8_t speed, double positionSeconds, const BeforeSend& beforeSend = {});
+  virtual int sendSeek(double positionSeconds, const BeforeSend& beforeSend = {});
+  // Makes a readPacket() that waits (for the connection or for data) return -1 now, and every later
+  // one too, from any thread; nothing is freed, so the reading thread can still be running.
+  // close() afterwards, once that thread has been joined, ends the connection.
+  void interrupt();
   // Ends the connection (waiting for a connect attempt still running) and restores every initial value.
   void close();
 
@@ -60,7 +68,8 @@ class RVSReceiverEngine : public ZeltoNet::JSocket {
  private:
   int nextSequence();
   void setState(State state);
-  int sendCommand(int code, const std::function<void(ServerCore::RVSValueList&)>& addValues);
+  int sendCommand(int code, const std::function<void(ServerCore::RVSValueList&)>& addValues,
+                  const BeforeSend& beforeSend);
   int feed(ServerCore::RVSPacket& packet, int offset, int length);
 
   char host_[kFieldSize] = {};
@@ -71,6 +80,7 @@ class RVSReceiverEngine : public ZeltoNet::JSocket {
   int leftoverLength_ = 0;
   int leftoverOffset_ = 0;
   std::atomic<bool> error_{false};
+  std::atomic<bool> interrupted_{false};
   // Cleared when a receive fails: the socket's own connected flag belongs to the socket.
   std::atomic<bool> receiving_{false};
   int startSeconds_ = 0;

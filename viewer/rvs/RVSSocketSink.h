@@ -2,7 +2,7 @@
 #pragma once
 
 #include "viewer/rvs/JSocket.h"
-#include "viewer/rvs/RVSSink.h"
+#include "rvs/RVSSink.h"
 
 namespace ServerCore {
 

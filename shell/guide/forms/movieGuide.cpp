@@ -26,10 +26,15 @@ const char* const kBlackPage =
     "<html><body bgcolor='black' scroll='no'><BODY TOPMARGIN='0'LEFTMARGIN='0' MARGINWIDTH='0' "
     "MARGINHEIGHT='0'></body></html>";
 
-// Connects the bridge world to the forwarder as soon as a document exists.
+// Connects the bridge world to the forwarder as soon as a document exists. The channel opens a
+// moment after the page; a click in that moment is handed on once it is open, not lost.
 const char* const kChannelBootstrap = R"JS(
 new QWebChannel(qt.webChannelTransport, function (channel) {
   window.kelvoForwarder = channel.objects.clickForwarder;
+  if (window.kelvoClickWaiting) {
+    window.kelvoClickWaiting = false;
+    window.kelvoForwarder.My_Default_Method();
+  }
 });
 )JS";
 
@@ -39,12 +44,27 @@ const char* const kWireItems = R"JS(
   var items = document.getElementsByName("clip_control");
   var forward = function () {
     if (window.kelvoForwarder) window.kelvoForwarder.My_Default_Method();
+    else window.kelvoClickWaiting = true;
     return 0;
   };
   for (var i = 0; i < items.length; ++i) items[i].onclick = forward;
   return items.length;
 })()
 )JS";
+
+// Counts the frames the page begins from now on (two: the second begins once the first is out).
+const char* const kCountFrames = R"JS(
+window.kelvoFramesDrawn = 0;
+requestAnimationFrame(function () {
+  window.kelvoFramesDrawn = 1;
+  requestAnimationFrame(function () { window.kelvoFramesDrawn = 2; });
+});
+)JS";
+// The cover goes at the latest after this long, drawn or not (a busy machine takes seconds).
+constexpr int kCoverLimitMs = 5000;
+// From the page's second frame to that frame on the screen.
+constexpr int kCoverGraceMs = 80;
+constexpr int kCoverPollMs = 20;
 
 QString readFieldsScript() {
   QStringList names;
@@ -122,19 +142,16 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
   bridge.setSourceCode(qWebChannelSource() + QString::fromLatin1(kChannelBootstrap));
   epgBrowser_->page()->scripts().insert(bridge);
 
-  // The loading browser is never shown; it only loads each page before the visible one follows.
-  bufferView_ = darkBrowser(nullptr);
-  bufferView_->setAttribute(Qt::WA_DontShowOnScreen);
-  bufferView_->resize(33, 33);
-  connect(bufferView_, &QWebEngineView::loadStarted, this, [this] { bufferBusy_ = true; });
-  connect(bufferView_, &QWebEngineView::loadFinished, this, [this] {
-    visibleBusy_ = true;
-    bufferBusy_ = false;
-    epgBrowser_->setUrl(bufferView_->url());
-  });
   connect(epgBrowser_, &QWebEngineView::loadFinished, this, [this] {
     visibleBusy_ = false;
     wirePage();
+    // The visible browser holds the page now; the loading browser, with a renderer process of its
+    // own, would only hold memory until the next refresh.
+    if (following_ && !bufferBusy_ && bufferView_) {
+      bufferView_->deleteLater();
+      bufferView_ = nullptr;
+    }
+    following_ = false;
   });
 
   panelBar_ = new QWidget(this);
@@ -200,6 +217,14 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
     libraryRow->addWidget(button);
   }
 
+  cover_ = new QWidget(this);
+  cover_->setObjectName(QStringLiteral("cover"));
+  cover_->setAttribute(Qt::WA_StyledBackground);
+  cover_->setStyleSheet(QStringLiteral("background: %1;").arg(pageBackground().name()));
+  cover_->hide();
+  coverPoll_.setInterval(kCoverPollMs);
+  connect(&coverPoll_, &QTimer::timeout, this, &movieGuide::checkDrawn);
+
   connect(&panel_, &GuidePanelModel::changed, this, &movieGuide::renderPanel);
   renderPanel();
   if (owner) setGeometry(owner->geometry());
@@ -207,15 +232,42 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
 
 movieGuide::~movieGuide() { delete bufferView_; }
 
-void movieGuide::loadFirstPage(const QString& url) {
-  firstPage_ = url;
-  epgBrowser_->setHtml(QString::fromLatin1(kBlackPage));
+void movieGuide::loadInBuffer(const QString& url) {
+  if (!bufferView_) {
+    // The loading browser is never shown; it only loads each page before the visible one follows.
+    bufferView_ = darkBrowser(nullptr);
+    bufferView_->setAttribute(Qt::WA_DontShowOnScreen);
+    bufferView_->resize(33, 33);
+    QWebEngineView* view = bufferView_;
+    connect(view, &QWebEngineView::loadStarted, this, [this, view] {
+      if (view == bufferView_) bufferBusy_ = true;
+    });
+    connect(view, &QWebEngineView::loadFinished, this, [this, view] {
+      if (view != bufferView_) return;
+      visibleBusy_ = true;
+      bufferBusy_ = false;
+      following_ = true;
+      epgBrowser_->setUrl(view->url());
+    });
+  }
   bufferBusy_ = true;
   bufferView_->setUrl(QUrl(url));
 }
 
+void movieGuide::startEngine() {
+  if (engineStarted_) return;
+  engineStarted_ = true;
+  epgBrowser_->setHtml(QString::fromLatin1(kBlackPage));
+}
+
+void movieGuide::loadFirstPage(const QString& url) {
+  firstPage_ = url;
+  startEngine();
+  loadInBuffer(url);
+}
+
 void movieGuide::refresh() {
-  if (!firstPage_.isEmpty()) bufferView_->setUrl(QUrl(firstPage_));
+  if (!firstPage_.isEmpty()) loadInBuffer(firstPage_);
 }
 
 void movieGuide::showGuide() {
@@ -227,6 +279,42 @@ void movieGuide::showGuide() {
   raise();
   activateWindow();
   epgBrowser_->setFocus();
+  coverUntilDrawn();
+}
+
+void movieGuide::hideEvent(QHideEvent* event) {
+  coverPoll_.stop();
+  cover_->hide();
+  QWidget::hideEvent(event);
+}
+
+void movieGuide::coverUntilDrawn() {
+  // Without OpenGL, a page that comes back on the screen shows a white surface until the engine's
+  // first frame for it; the guide's own colour covers it until then.
+  cover_->setGeometry(epgBrowser_->geometry());
+  cover_->show();
+  cover_->raise();
+  panelBar_->raise();
+  libraryBar_->raise();
+  exit_movieguide_->raise();
+  coverShown_.start();
+  epgBrowser_->page()->runJavaScript(QString::fromLatin1(kCountFrames), kBridgeWorld);
+  coverPoll_.start();
+}
+
+void movieGuide::checkDrawn() {
+  if (coverShown_.elapsed() > kCoverLimitMs) {
+    coverPoll_.stop();
+    cover_->hide();
+    return;
+  }
+  epgBrowser_->page()->runJavaScript(QStringLiteral("window.kelvoFramesDrawn || 0"), kBridgeWorld,
+                                     [this](const QVariant& frames) {
+                                       if (frames.toInt() < 2 || !coverPoll_.isActive()) return;
+                                       coverPoll_.stop();
+                                       // The frame the page began reaches the screen a moment later.
+                                       QTimer::singleShot(kCoverGraceMs, cover_, &QWidget::hide);
+                                     });
 }
 
 QString movieGuide::currentLocation() const { return epgBrowser_->url().toString(); }
@@ -278,6 +366,7 @@ void movieGuide::renderPanel() {
 void movieGuide::placeOverlays() {
   const int bar = panelBar_->isVisibleTo(this) ? panelBar_->sizeHint().height() : 0;
   epgBrowser_->setGeometry(0, 0, width(), height() - bar);
+  if (cover_) cover_->setGeometry(epgBrowser_->geometry());
   panelBar_->setGeometry(0, height() - bar, width(), bar);
   exit_movieguide_->adjustSize();
   exit_movieguide_->move(width() - exit_movieguide_->width() - 16,

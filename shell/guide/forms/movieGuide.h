@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "shell/guide/model/GuidePanelModel.h"
@@ -29,6 +31,7 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
 
   // GuideForm.
   QWidget* window() override { return this; }
+  void startEngine() override;
   void loadFirstPage(const QString& url) override;
   bool isBusy() const override { return bufferBusy_ || visibleBusy_; }
   void showGuide() override;
@@ -37,6 +40,7 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   QString currentLocation() const override;
 
   QWebEngineView* epgBrowser() const { return epgBrowser_; }
+  // The hidden loading browser while it loads a page; nullptr once the visible one has followed.
   QWebEngineView* bufferView() const { return bufferView_; }
   clsForward* clickForwarder() const { return clickForwarder_; }
   // How many "clip_control" items the last load wired (-1 before the first).
@@ -70,15 +74,19 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void loadInBuffer(const QString& url);
+  void coverUntilDrawn();
+  void checkDrawn();
   void wirePage();
   void renderPanel();
   void placeOverlays();
 
   GuidePanelModel& panel_;
   QWebEngineView* epgBrowser_;
-  QWebEngineView* bufferView_;
+  QWebEngineView* bufferView_ = nullptr;
   QWebChannel* channel_;
   clsForward* clickForwarder_;
   QWidget* panelBar_;
@@ -89,8 +97,13 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   QPushButton* buttons_[GuidePanelModel::kButtons] = {};
   QPushButton* exit_movieguide_;
   QWidget* libraryBar_;
+  QWidget* cover_ = nullptr;  // the guide's colour over the browser until its page is drawn
+  QTimer coverPoll_;
+  QElapsedTimer coverShown_;
   QString firstPage_;
+  bool engineStarted_ = false;
   bool bufferBusy_ = false;
   bool visibleBusy_ = false;
+  bool following_ = false;  // the visible browser loads what the loading browser loaded
   int wiredItems_ = -1;
 };

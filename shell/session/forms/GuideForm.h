@@ -10,6 +10,9 @@ class GuideForm {
   virtual ~GuideForm() = default;
 
   virtual QWidget* window() = 0;
+  // The black page in the visible browser, so that the browser engine is running when the first
+  // page is asked for. Done by loadFirstPage if not done before.
+  virtual void startEngine() = 0;
   // Black page in the visible browser; the hidden loading browser goes to url first.
   virtual void loadFirstPage(const QString& url) = 0;
   // True while the loading browser (and the visible one following it) has not finished.

@@ -43,8 +43,14 @@ SimpleGuideForm::SimpleGuideForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt:
   if (owner) setGeometry(owner->geometry());
 }
 
-void SimpleGuideForm::loadFirstPage(const QString& url) {
+void SimpleGuideForm::startEngine() {
+  if (engineStarted_) return;
+  engineStarted_ = true;
   epgBrowser_->setHtml(QString::fromLatin1(kBlackPage));
+}
+
+void SimpleGuideForm::loadFirstPage(const QString& url) {
+  startEngine();
   bufferBusy_ = true;
   bufferView_->setUrl(QUrl(url));
 }

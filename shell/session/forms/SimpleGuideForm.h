@@ -13,6 +13,7 @@ class SimpleGuideForm : public QWidget, public GuideForm {
   explicit SimpleGuideForm(QWidget* owner);
 
   QWidget* window() override { return this; }
+  void startEngine() override;
   void loadFirstPage(const QString& url) override;
   bool isBusy() const override { return bufferBusy_ || visibleBusy_; }
   void showGuide() override;
@@ -24,6 +25,7 @@ class SimpleGuideForm : public QWidget, public GuideForm {
   QWebEngineView* epgBrowser_;
   QWebEngineView* bufferView_;
   QWidget* closeButton_;
+  bool engineStarted_ = false;
   bool bufferBusy_ = false;
   bool visibleBusy_ = false;
 };

@@ -64,6 +64,8 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
 }
 
 mainPlayer::~mainPlayer() {
+  // The message windows would otherwise ask a window that is gone whether media fills the screen.
+  if (queriesFullScreen_) General::setMediaFullScreenQuery({});
   if (guide_) delete guide_->window();
   delete loginPage_.data();
   delete splash_.data();
@@ -74,6 +76,7 @@ void mainPlayer::start() {
   playerProp.load(options_.settingsPath);
   resetPictureArea();
   General::setMediaFullScreenQuery([this] { return playback_->mediaFullScreen(); });
+  queriesFullScreen_ = true;
   layOut();
 
   splash_ = new frmLogo();
@@ -149,6 +152,11 @@ void mainPlayer::closeLogin() {
   loginPage_->close();
   loginPage_->deleteLater();
   loginPage_ = nullptr;
+}
+
+void mainPlayer::prepareGuide() {
+  if (!guide_) guide_ = options_.makeGuide(this);
+  guide_->startEngine();
 }
 
 void mainPlayer::loadGuide(const QString& url) {

@@ -113,6 +113,7 @@ class mainPlayer : public QWidget, public SignInView, public PlaybackWindow {
   void closeSplash() override;
   void showLoginAgain() override;
   void closeLogin() override;
+  void prepareGuide() override;
   void loadGuide(const QString& url) override;
   bool guideBusy() const override;
   void showMainWindow() override;
@@ -133,6 +134,7 @@ class mainPlayer : public QWidget, public SignInView, public PlaybackWindow {
   ControlBarModel navigationModel_;
   QPointer<LoginPage> loginPage_;
   QPointer<frmLogo> splash_;
+  bool queriesFullScreen_ = false;  // the message windows ask this window about full screen
   GuideForm* guide_ = nullptr;
   QPointer<versioncontrol_window> versionWindow_;
   QPointer<navigation> navigation_;

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "RvsdProcess.h"
-#include "tests/viewer/rvs/ReadWithin.h"
+#include "tests/support/RvsdServer.h"
+#include "tests/support/ReadWithin.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
 
 namespace {
@@ -66,11 +66,11 @@ bool serverHangsUp(int fd) {
 
 class RvsdClients : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(rvsdtest::makeMedia({"clip_small"})); }
+  static void SetUpTestSuite() { ASSERT_TRUE(kelvotest::makeSampleMedia({"clip_small"})); }
 };
 
 TEST_F(RvsdClients, ServesManyViewersAtOnce) {
-  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0"});
+  kelvotest::RvsdServer server({"--root", kelvotest::sampleMediaDir(), "--port", "0"});
   ASSERT_GT(server.port(), 0) << server.output();
   constexpr int kViewers = 8;
   std::vector<int> frames(kViewers, 0);
@@ -86,7 +86,7 @@ TEST_F(RvsdClients, ServesManyViewersAtOnce) {
 }
 
 TEST_F(RvsdClients, GarbageAndBrokenClientsCostOnlyTheirOwnConnection) {
-  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0"});
+  kelvotest::RvsdServer server({"--root", kelvotest::sampleMediaDir(), "--port", "0"});
   ASSERT_GT(server.port(), 0) << server.output();
   // A viewer that is streaming while the others misbehave.
   RVSReceiverEngine viewer;
@@ -124,7 +124,7 @@ TEST_F(RvsdClients, GarbageAndBrokenClientsCostOnlyTheirOwnConnection) {
 
 TEST_F(RvsdClients, RateCapSlowsTheStreamDown) {
   constexpr int kKbps = 400;  // 50 KB/s, about a third of what the sample title needs
-  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0", "--rate", std::to_string(kKbps)});
+  kelvotest::RvsdServer server({"--root", kelvotest::sampleMediaDir(), "--port", "0", "--rate", std::to_string(kKbps)});
   ASSERT_GT(server.port(), 0) << server.output();
   RVSReceiverEngine engine;
   ASSERT_EQ(engine.open(server.address("/clip_small").c_str(), 0), 1);
@@ -145,8 +145,8 @@ TEST_F(RvsdClients, RateCapSlowsTheStreamDown) {
 }
 
 TEST_F(RvsdClients, LiveChannelBurstsThenFollowsTheClock) {
-  rvsdtest::RvsdProcess server(
-      {"--root", rvsdtest::mediaDir(), "--port", "0", "--live", "chan=" + rvsdtest::mediaDir() + "/clip_small.mp4"});
+  kelvotest::RvsdServer server(
+      {"--root", kelvotest::sampleMediaDir(), "--port", "0", "--live", "chan=" + kelvotest::sampleMediaDir() + "/clip_small.mp4"});
   ASSERT_GT(server.port(), 0) << server.output();
   RVSReceiverEngine engine;
   const auto opened = std::chrono::steady_clock::now();

@@ -14,8 +14,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "RvsdProcess.h"
-#include "tests/viewer/rvs/ReadWithin.h"
+#include "tests/support/RvsdServer.h"
+#include "tests/support/ReadWithin.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
 
 namespace {
@@ -97,8 +97,8 @@ class RvsdDecode : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RvsdDecode, EveryFrameAndTheToneComeThrough) {
   const Case& c = GetParam();
-  ASSERT_TRUE(rvsdtest::makeMedia({c.title}));
-  rvsdtest::RvsdProcess server({"--root", rvsdtest::mediaDir(), "--port", "0"});
+  ASSERT_TRUE(kelvotest::makeSampleMedia({c.title}));
+  kelvotest::RvsdServer server({"--root", kelvotest::sampleMediaDir(), "--port", "0"});
   ASSERT_GT(server.port(), 0) << server.output();
   RVSReceiverEngine engine;
   ASSERT_EQ(engine.open(server.address(std::string("/") + c.title).c_str(), 0), 1);

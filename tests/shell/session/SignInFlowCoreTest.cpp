@@ -29,6 +29,7 @@ struct FakeSignInView : SignInView {
   void closeSplash() override { events << "close splash"; }
   void showLoginAgain() override { events << "login again"; }
   void closeLogin() override { events << "close login"; }
+  void prepareGuide() override { events << "prepare guide"; }
   void loadGuide(const QString& url) override {
     events << "load guide";
     guideUrl = url;
@@ -74,7 +75,7 @@ TEST_F(SignInFlowCoreTest, TheGuideLoadsHiddenAndShowsOnlyAfterItsTimer) {
 
   flow.submit("demo", "alice", "secret");
   ASSERT_TRUE(waitUntil([&] { return view.events.contains("load guide"); }));
-  EXPECT_EQ(view.events, QStringList({"splash", "close login", "load guide"}));
+  EXPECT_EQ(view.events, QStringList({"splash", "prepare guide", "close login", "load guide"}));
   EXPECT_TRUE(view.guideUrl.startsWith("http://guide.example/start.aspx?x=1&sid=alice&playerVer="));
   EXPECT_EQ(flow.stage(), SignInFlow::Stage::LoadingGuide);
   // While the page loads: the animation, no main window, and no update notice yet.
@@ -84,7 +85,7 @@ TEST_F(SignInFlowCoreTest, TheGuideLoadsHiddenAndShowsOnlyAfterItsTimer) {
 
   view.busy = false;
   ASSERT_TRUE(waitUntil([&] { return view.events.contains("guide"); }));
-  EXPECT_EQ(view.events.mid(3, 2), QStringList({"close splash", "main window"}));
+  EXPECT_EQ(view.events.mid(4, 2), QStringList({"close splash", "main window"}));
   EXPECT_EQ(view.events.last(), "guide");
   EXPECT_GE(view.revealedAfterMs, SignInFlow::kGuideDelayMs - 20);
   EXPECT_TRUE(flow.guideLoaded());
@@ -94,12 +95,29 @@ TEST_F(SignInFlowCoreTest, TheGuideLoadsHiddenAndShowsOnlyAfterItsTimer) {
             QStringList({"Connecting to Server...", "Authenticating User...", "Retrieving Information from Server..."}));
 }
 
+// The browser engine starts with the exchange, so the page may be ready the moment it is asked
+// for; the guide still waits for the main window and its timer.
+TEST_F(SignInFlowCoreTest, APageLoadedEarlyStillWaitsForTheGuideTimer) {
+  FakeAuthServer server("RPL_ACCEPTED", {validMovieList()});
+  props.setAuthServerURL(server.address());
+  QObject::connect(&flow.authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+  view.busy = false;
+
+  flow.submit("demo", "alice", "secret");
+  ASSERT_TRUE(waitUntil([&] { return view.events.contains("main window"); }));
+  EXPECT_FALSE(view.events.contains("guide"));
+  EXPECT_EQ(flow.stage(), SignInFlow::Stage::GuideDelay);
+  ASSERT_TRUE(waitUntil([&] { return view.events.contains("guide"); }));
+  EXPECT_EQ(view.events.last(), "guide");
+  EXPECT_GE(view.revealedAfterMs, SignInFlow::kGuideDelayMs - 20);
+}
+
 TEST_F(SignInFlowCoreTest, ARefusalReturnsToTheLoginPage) {
   FakeAuthServer server("ERR_INVALID_PASS", {});
   props.setAuthServerURL(server.address());
   flow.submit("demo", "alice", "wrong");
   ASSERT_TRUE(waitUntil([&] { return view.events.contains("login again"); }));
-  EXPECT_EQ(view.events, QStringList({"splash", "close splash", "login again"}));
+  EXPECT_EQ(view.events, QStringList({"splash", "prepare guide", "close splash", "login again"}));
   EXPECT_TRUE(view.lines.contains("Invalid Password..."));
   EXPECT_EQ(flow.stage(), SignInFlow::Stage::LoginPage);
   EXPECT_FALSE(flow.guideLoaded());

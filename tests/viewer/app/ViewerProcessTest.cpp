@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,9 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "winmsg/Endpoint.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,45 +28,17 @@ constexpr int kWaitMs = 30000;  // generous: the machine may be busy
 const std::string kViewer = KELVO_BIN_DIR "/kelvo-player1";
 
 // One run of the viewer; killed if a test leaves it running.
-class Viewer {
+class Viewer : public kelvotest::ChildProcess {
  public:
-  explicit Viewer(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.push_back(*e);
-    for (const auto& e : extraEnv) envStore.push_back(e);
-    std::vector<char*> argv{const_cast<char*>(kViewer.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, kViewer.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-  }
-  ~Viewer() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-  // Raw wait status once the process ended, nullopt if it still runs after the deadline.
-  std::optional<int> waitExit() {
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-         !status_ && std::chrono::steady_clock::now() < deadline;) {
-      int st = 0;
-      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-        status_ = st;
-      } else {
-        std::this_thread::sleep_for(10ms);
-      }
-    }
-    return status_;
-  }
+  explicit Viewer(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+      : ChildProcess(withProgram(args), Options{extraEnv, false}) {}
+  std::optional<int> waitExit() { return ChildProcess::waitExit(std::chrono::milliseconds(kWaitMs)); }
 
  private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  static std::vector<std::string> withProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), kViewer);
+    return args;
+  }
 };
 
 bool exitedWith(std::optional<int> status, int code) {

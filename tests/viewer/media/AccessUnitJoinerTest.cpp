@@ -19,35 +19,91 @@ MyPacket endMarker() {
   p.size = -1;
   return p;
 }
+constexpr int kPiece = 65535;  // the most one wire unit carries
+
+std::vector<std::uint8_t> full(std::uint8_t fill) { return std::vector<std::uint8_t>(kPiece, fill); }
 }  // namespace
 
-TEST(AccessUnitJoiner, JoinsPiecesUntilTheTimestampChanges) {
+// A unit shorter than a full piece is a whole access unit: it goes to the decoder at once, not a
+// picture later when the next unit arrives.
+TEST(AccessUnitJoiner, AShortPieceIsAWholeUnitAtOnce) {
   AccessUnitJoiner j;
-  EXPECT_FALSE(j.push(piece(100, {1, 2})));
-  EXPECT_FALSE(j.push(piece(100, {3})));
-  auto done = j.push(piece(200, {4}));
+  auto done = j.push(piece(100, {1, 2}));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->data, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_FALSE(j.holding());
+}
+
+TEST(AccessUnitJoiner, FullPiecesAreJoinedUntilAShorterOneEndsTheUnit) {
+  AccessUnitJoiner j;
+  EXPECT_FALSE(j.push(piece(100, full(1))));
+  EXPECT_FALSE(j.push(piece(100, full(2))));
+  auto done = j.push(piece(100, {3}));
   ASSERT_TRUE(done);
   EXPECT_EQ(done->dts, 100);
-  EXPECT_EQ(done->size, 3);
-  EXPECT_EQ(done->data, (std::vector<std::uint8_t>{1, 2, 3}));
-}
-
-TEST(AccessUnitJoiner, ANewSequenceStartsANewUnit) {
-  AccessUnitJoiner j;
-  j.push(piece(100, {1}, 1));
-  auto done = j.push(piece(100, {2}, 2));
+  EXPECT_EQ(done->size, 2 * kPiece + 1);
+  EXPECT_EQ(done->data.front(), 1);
+  EXPECT_EQ(done->data[kPiece], 2);
+  EXPECT_EQ(done->data.back(), 3);
+  // An empty piece ends a unit whose size is a whole number of full pieces.
+  EXPECT_FALSE(j.push(piece(200, full(4))));
+  done = j.push(piece(200, {}));
   ASSERT_TRUE(done);
-  EXPECT_EQ(done->sequence, 1);
-  EXPECT_EQ(done->size, 1);
+  EXPECT_EQ(done->size, kPiece);
 }
 
-TEST(AccessUnitJoiner, EndMarkerReleasesTheHeldUnitFirst) {
+// Rewinding to the start repeats the first key frame with the same timestamp: every copy is a
+// picture of its own, never glued to the one before.
+TEST(AccessUnitJoiner, RepeatedUnitsWithTheSameTimestampStaySeparate) {
   AccessUnitJoiner j;
-  j.push(piece(100, {1}));
+  for (int copy = 0; copy < 3; ++copy) {
+    auto small = j.push(piece(0, {5, 6, 7}));
+    ASSERT_TRUE(small) << "copy " << copy;
+    EXPECT_EQ(small->size, 3);
+    EXPECT_FALSE(j.push(piece(0, full(9))));
+    auto big = j.push(piece(0, {8}));
+    ASSERT_TRUE(big) << "copy " << copy;
+    EXPECT_EQ(big->size, kPiece + 1);
+  }
+}
+
+TEST(AccessUnitJoiner, ANewSequenceOrTimestampEndsAnOpenUnit) {
+  struct Case {
+    const char* what;
+    std::int64_t dts;
+    int seq;
+  } cases[] = {{"new sequence", 100, 2}, {"new timestamp", 140, 1}};
+  for (const Case& c : cases) {
+    AccessUnitJoiner j;
+    EXPECT_FALSE(j.push(piece(100, full(1), 1)));
+    auto done = j.push(piece(c.dts, full(2), c.seq));
+    ASSERT_TRUE(done) << c.what;
+    EXPECT_EQ(done->sequence, 1);
+    EXPECT_EQ(done->size, kPiece);
+    EXPECT_TRUE(j.holding()) << c.what << ": the new full piece may still grow";
+  }
+  // A short unit right after an open one: both are complete, in order.
+  AccessUnitJoiner j;
+  j.push(piece(100, full(1)));
+  auto first = j.push(piece(140, {2}));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->dts, 100);
+  auto second = j.next();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->dts, 140);
+  EXPECT_FALSE(j.holding());
+}
+
+TEST(AccessUnitJoiner, EndMarkerReleasesTheOpenUnitFirst) {
+  AccessUnitJoiner j;
+  j.push(piece(100, full(1)));
   auto done = j.push(endMarker());
   ASSERT_TRUE(done);
-  EXPECT_EQ(done->size, 1);
-  EXPECT_TRUE(j.endPending());
+  EXPECT_EQ(done->size, kPiece);
+  auto after = j.next();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->isEndMarker());
+  EXPECT_FALSE(j.next());
 
   AccessUnitJoiner empty;
   auto marker = empty.push(endMarker());
@@ -57,9 +113,9 @@ TEST(AccessUnitJoiner, EndMarkerReleasesTheHeldUnitFirst) {
 
 TEST(AccessUnitJoiner, OversizedUnitsKeepTheirFullSizeSoTheyAreDropped) {
   AccessUnitJoiner j;
-  const int pieces = AccessUnitJoiner::kMaxUnitBytes / 65535 + 2;
-  for (int i = 0; i < pieces; ++i) j.push(piece(7, std::vector<std::uint8_t>(65535)));
-  auto done = j.push(piece(8, {1}));
+  const int pieces = AccessUnitJoiner::kMaxUnitBytes / kPiece + 2;
+  for (int i = 0; i < pieces; ++i) j.push(piece(7, full(0)));
+  auto done = j.push(piece(7, {1}));
   ASSERT_TRUE(done);
   EXPECT_GE(done->size, AccessUnitJoiner::kMaxUnitBytes);
   EXPECT_LT(done->data.size(), std::size_t(AccessUnitJoiner::kMaxUnitBytes) + 65536);

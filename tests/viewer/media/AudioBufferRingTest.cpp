@@ -1,6 +1,8 @@
 // The sound output's 20 x 4096-byte buffers: filling, submitting, back-pressure and the clock.
 #include "viewer/media/AudioBufferRing.h"
 
+#include "viewer/media/PlaybackClock.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -37,7 +39,7 @@ TEST(AudioBufferRing, SubmitsOnlyFullBuffers) {
 
 TEST(AudioBufferRing, ClockIsTheTimeOfTheLastFinishedBuffer) {
   AudioBufferRing r;
-  std::atomic<double> clock{0.0};
+  PlaybackClock clock;
   r.setClock(&clock);
   r.reset(48000);
   std::vector<std::uint8_t> block(kB, 7);
@@ -46,10 +48,10 @@ TEST(AudioBufferRing, ClockIsTheTimeOfTheLastFinishedBuffer) {
   r.write(block.data(), kB, 3.0);
   std::vector<std::uint8_t> out(kB + kB / 2);
   r.consume(out.data(), static_cast<int>(out.size()));
-  EXPECT_DOUBLE_EQ(clock, 1.0);  // the second buffer is playing, not finished
+  EXPECT_DOUBLE_EQ(clock.audio(), 1.0);  // the second buffer is playing, not finished
   EXPECT_EQ(out.back(), 7);
   r.consume(out.data(), kB / 2);
-  EXPECT_DOUBLE_EQ(clock, 2.0);
+  EXPECT_DOUBLE_EQ(clock.audio(), 2.0);
   EXPECT_EQ(r.freeBuffers(), AudioBufferRing::kBuffers - 1);
   EXPECT_NEAR(r.queuedSeconds(), double(kB) / (48000 * 4), 1e-12);
 }

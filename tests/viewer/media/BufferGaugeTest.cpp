@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/media/BandwidthMonitor.h"
+#include <atomic>
+#include <thread>
+
 
 using namespace VidarinCore;
 
@@ -58,13 +60,11 @@ TEST(BufferGauge, RebufferSoonAfterTheLastOneAsksForMore) {
 
 namespace {
 // Feeds 40 ms units until the gate opens; returns the notices in order.
-std::vector<int> fill(BufferGauge& g, BandwidthMonitor& m, double& stamp) {
+std::vector<int> fill(BufferGauge& g, double& stamp) {
   std::vector<int> notices;
   while (g.isBuffering()) {
-    g.consume(stamp);
+    if (auto n = g.account(stamp)) notices.push_back(*n);
     stamp += 40;
-    if (g.startLength() > BandwidthMonitor::kMinPeriodMs)
-      if (auto n = m.check(g)) notices.push_back(*n);
   }
   return notices;
 }
@@ -82,15 +82,42 @@ TEST(BandwidthMonitor, StartUpIsSilentAndEachRebufferReportsLowThenEnough) {
   };
   for (const Case& c : cases) {
     BufferGauge g;
-    BandwidthMonitor m;
     g.setTarget(c.target);
     double stamp = 0;
     g.arm();
     double clock = 0;
     for (const auto& expected : c.noticesPerPeriod) {
-      EXPECT_EQ(fill(g, m, stamp), expected) << c.what << ", period " << clock / 20;
+      EXPECT_EQ(fill(g, stamp), expected) << c.what << ", period " << clock / 20;
       clock += 20.0;
       g.rebuffer(clock);
     }
   }
+}
+
+// The command thread's stop() races the reading thread's consume(): a consume that read the gate
+// before the stop must not close it again after it. Consuming on an open gate never closes it, so
+// any closed gate seen after a stop, with nothing arming in between, is a lost stop.
+TEST(BufferGauge, AStopIsNeverUndoneByAConsumeRunningBesideIt) {
+  BufferGauge g;
+  g.setTarget(1 << 30);
+  std::atomic<bool> done{false};
+  std::atomic<long> consumed{0};
+  std::thread reader([&] {
+    double stamp = 0;
+    while (!done) {
+      g.consume(stamp += 0.001);
+      ++consumed;
+    }
+  });
+  int lost = 0;
+  for (int round = 0; round < 3000 && lost == 0; ++round) {
+    g.arm();
+    for (const long seen = consumed; consumed < seen + 2;) std::this_thread::yield();
+    g.stop();
+    for (const long seen = consumed; consumed < seen + 2;) std::this_thread::yield();
+    if (g.isBuffering()) ++lost;
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(lost, 0) << "a concurrent consume closed the gate again after stop()";
 }

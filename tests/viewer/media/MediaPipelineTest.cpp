@@ -13,6 +13,7 @@ using namespace VidarinCore;
 namespace {
 class RecordingVideo : public VideoSink {
  public:
+  bool attach(std::uint64_t) override { return true; }
   bool createFrameSurface(int, int) override { return true; }
   int upload(const MyFrame& f) override {
     std::lock_guard<std::mutex> g(lock);
@@ -83,8 +84,8 @@ class Pipeline : public ::testing::Test {
 TEST_F(Pipeline, WithoutASoundDevicePicturesRunOnTheirOwnClockAndTheStreamFinishes) {
   const auto t = title();
   p.reset();
-  p.sequence = 1;
-  p.duration = 2.0;
+  p.request().sequence = 1;
+  p.request().duration = 2.0;
   p.gauge().setTarget(1000);
   p.gauge().arm();
   ASSERT_TRUE(p.openVideo(t.video));
@@ -109,7 +110,7 @@ TEST_F(Pipeline, WithoutASoundDevicePicturesRunOnTheirOwnClockAndTheStreamFinish
 TEST_F(Pipeline, UnitsOfAnEarlierRequestAreNeverShown) {
   const auto t = title();
   p.reset();
-  p.sequence = 2;
+  p.request().sequence = 2;
   ASSERT_TRUE(p.openVideo(t.video));
   feed(p, t, 1);
   p.queueEndMarkers(2);
@@ -136,13 +137,13 @@ TEST_F(Pipeline, AStreamWhoseDecoderDidNotOpenIsDroppedNotQueued) {
 TEST_F(Pipeline, FlushAfterANewRequestEmptiesQueuesAndRing) {
   const auto t = title();
   p.reset();
-  p.sequence = 1;
+  p.request().sequence = 1;
   p.gauge().setTarget(60000);  // keep the gate closed: nothing is decoded meanwhile
   p.gauge().arm();
   ASSERT_TRUE(p.openVideo(t.video));
   feed(p, t, 1);
   EXPECT_GT(p.videoQueued(), 0u);
-  p.sequence = 2;
+  p.request().sequence = 2;
   p.flushDecoding();
   EXPECT_EQ(p.videoQueued(), 0u);
   EXPECT_TRUE(p.ring().isEmpty());

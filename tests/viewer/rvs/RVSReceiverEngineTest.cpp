@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "LoopbackPeer.h"
-#include "ReadWithin.h"
-#include "RVSPacketSupport.h"
+#include "tests/support/LoopbackPeer.h"
+#include "tests/support/ReadWithin.h"
+#include "tests/support/RVSPacketSupport.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackPeer.h"
-#include "RVSPacketSupport.h"
-#include "ReadWithin.h"
-#include "tests/headend/rvsd/RvsdProcess.h"
+#include "tests/support/LoopbackPeer.h"
+#include "tests/support/RVSPacketSupport.h"
+#include "tests/support/ReadWithin.h"
+#include "tests/support/RvsdServer.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
 
 namespace {
@@ -83,9 +83,9 @@ std::vector<Received> readSequence(RVSReceiverEngine& engine, int sequence, std:
 class ReceiverWithServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(rvsdtest::makeMedia({"clip_small", "clip_small_ts", "clip_hd"}));
-    server_ = new rvsdtest::RvsdProcess(
-        {"--root", rvsdtest::mediaDir(), "--port", "0", "--live", "chan=" + rvsdtest::mediaDir() + "/clip_small_ts.ts"});
+    ASSERT_TRUE(kelvotest::makeSampleMedia({"clip_small", "clip_small_ts", "clip_hd"}));
+    server_ = new kelvotest::RvsdServer(
+        {"--root", kelvotest::sampleMediaDir(), "--port", "0", "--live", "chan=" + kelvotest::sampleMediaDir() + "/clip_small_ts.ts"});
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -101,10 +101,10 @@ class ReceiverWithServer : public ::testing::Test {
     ASSERT_NE(first.info(), nullptr);
   }
 
-  static rvsdtest::RvsdProcess* server_;
+  static kelvotest::RvsdServer* server_;
 };
 
-rvsdtest::RvsdProcess* ReceiverWithServer::server_ = nullptr;
+kelvotest::RvsdServer* ReceiverWithServer::server_ = nullptr;
 
 TEST_F(ReceiverWithServer, OpensSeeksFastForwardsAndRewindsWithSequenceNumbers) {
   RVSReceiverEngine engine;

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <mpv/client.h>
 
 #include <cmath>
+#include <utility>
 
 // How mpv's events map onto the control's play states (mpv's events are read on the UI thread):
 //
@@ -47,13 +47,25 @@ constexpr const char* kNetworkTimeoutSeconds = "20";
 
 }  // namespace
 
-MpvMediaControl::MpvMediaControl(QWidget* parent, Options options) : MediaControl(parent) {
+MpvMediaControl::MpvMediaControl(QWidget* parent, Options options)
+    : MediaControl(parent), options_(std::move(options)) {
   surface_ = new MpvVideoSurface(parent);
   surface_->aboutToGo = [this] { shutDown(); };
   connect(surface_, &MpvVideoSurface::leaveFullScreenRequested, this, [this] { setFullScreen(false); });
+}
 
-  mpv_ = mpv_create();
-  if (!mpv_) return;
+bool MpvMediaControl::ensureCore() {
+  if (mpv_) return true;
+  if (coreEnded_ || !surface_) return false;
+  coreEnded_ = true;  // one attempt: a core that failed to start is not tried on every media
+  QString why;
+  lib_ = MpvLibrary::get(&why);
+  if (!lib_) {
+    qWarning("local player: %s", qPrintable(why));
+    return false;
+  }
+  mpv_ = lib_->create();
+  if (!mpv_) return false;
   const QByteArray wid = QByteArray::number(quint64(surface_->winId()));
   // mpv plays what the shell tells it and nothing else: none of the user's mpv configuration,
   // scripts, key bindings, watch-later files or web-site extractors can reach into the shell.
@@ -87,20 +99,23 @@ MpvMediaControl::MpvMediaControl(QWidget* parent, Options options) : MediaContro
   };
   bool ok = true;
   for (const auto& [name, value] : settings) {
-    if (mpv_set_option_string(mpv_, name, value) < 0) ok = false;
+    if (lib_->setOptionString(mpv_, name, value) < 0) ok = false;
   }
-  const QByteArray audio = options.audioOutput.toUtf8();
-  if (!audio.isEmpty() && mpv_set_option_string(mpv_, "ao", audio.constData()) < 0) ok = false;
+  const QByteArray audio = options_.audioOutput.toUtf8();
+  if (!audio.isEmpty() && lib_->setOptionString(mpv_, "ao", audio.constData()) < 0) ok = false;
   // Refuse to run with a setting missing rather than with the user's configuration in force.
-  if (!ok || mpv_initialize(mpv_) < 0) {
-    mpv_terminate_destroy(mpv_);
+  if (!ok || lib_->initialize(mpv_) < 0) {
+    lib_->terminateDestroy(mpv_);
     mpv_ = nullptr;
-    return;
+    return false;
   }
-  mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-  mpv_set_wakeup_callback(mpv_, &MpvMediaControl::wakeup, this);
+  lib_->observeProperty(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  lib_->observeProperty(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+  lib_->observeProperty(mpv_, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+  lib_->setWakeupCallback(mpv_, &MpvMediaControl::wakeup, this);
+  coreEnded_ = false;
+  if (mute_) setFlag("mute", true);
+  return true;
 }
 
 MpvMediaControl::~MpvMediaControl() {
@@ -112,9 +127,10 @@ MpvMediaControl::~MpvMediaControl() {
 }
 
 void MpvMediaControl::shutDown() {
+  coreEnded_ = true;
   if (!mpv_) return;
-  mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-  mpv_terminate_destroy(mpv_);
+  lib_->setWakeupCallback(mpv_, nullptr, nullptr);
+  lib_->terminateDestroy(mpv_);
   mpv_ = nullptr;
 }
 
@@ -129,7 +145,7 @@ void MpvMediaControl::wakeup(void* self) {
 void MpvMediaControl::drainEvents() {
   wakeupQueued_.store(false);
   while (mpv_) {
-    mpv_event* event = mpv_wait_event(mpv_, 0);
+    mpv_event* event = lib_->waitEvent(mpv_, 0);
     if (event->event_id == MPV_EVENT_NONE) break;
     handle(*event);
   }
@@ -176,7 +192,7 @@ void MpvMediaControl::handle(const mpv_event& event) {
       if (end->reason == MPV_END_FILE_REASON_EOF) {
         setState(PlayState::MediaEnded);
       } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
-        fail(QString::fromUtf8(mpv_error_string(end->error)));
+        fail(QString::fromUtf8(lib_->errorString(end->error)));
       } else {
         setState(PlayState::Stopped);
       }
@@ -206,7 +222,7 @@ void MpvMediaControl::handle(const mpv_event& event) {
       return;
     case MPV_EVENT_SHUTDOWN:
       // The core went away on its own; what was open cannot play on.
-      mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+      lib_->setWakeupCallback(mpv_, nullptr, nullptr);
       if (phase_ != Phase::Closed) fail(QStringLiteral("the player has ended"));
       phase_ = Phase::Closed;
       return;
@@ -248,7 +264,7 @@ void MpvMediaControl::startLoad() {
   ++loadNumber_;
   phase_ = Phase::Requested;
   setState(PlayState::Buffering);
-  if (!mpv_) {
+  if (!ensureCore()) {
     phase_ = Phase::Closed;
     fail(QStringLiteral("the media player could not be started"));
     return;
@@ -256,7 +272,7 @@ void MpvMediaControl::startLoad() {
   setFlag("pause", paused_);
   const QByteArray target = url_.toUtf8();
   const char* command[] = {"loadfile", target.constData(), "replace", nullptr};
-  if (mpv_command_async(mpv_, kLoadReplyBase + loadNumber_, command) < 0) {
+  if (lib_->commandAsync(mpv_, kLoadReplyBase + loadNumber_, command) < 0) {
     phase_ = Phase::Closed;
     fail(QStringLiteral("the media could not be opened"));
   }
@@ -292,7 +308,7 @@ void MpvMediaControl::closeMedia() {
   waitingForCache_ = false;
   if (phase_ != Phase::Closed && mpv_) {
     const char* command[] = {"stop", nullptr};
-    mpv_command_async(mpv_, 0, command);
+    lib_->commandAsync(mpv_, 0, command);
   }
   phase_ = Phase::Closed;
 }
@@ -346,7 +362,7 @@ void MpvMediaControl::seekNow(double seconds) {
   seekInFlight_ = true;
   const QByteArray at = QByteArray::number(seconds, 'f', 3);
   const char* command[] = {"seek", at.constData(), "absolute", nullptr};
-  if (mpv_command_async(mpv_, kSeekReply, command) < 0) seekInFlight_ = false;
+  if (lib_->commandAsync(mpv_, kSeekReply, command) < 0) seekInFlight_ = false;
 }
 
 void MpvMediaControl::setMute(bool on) {
@@ -357,7 +373,7 @@ void MpvMediaControl::setMute(bool on) {
 void MpvMediaControl::setFlag(const char* name, bool on) {
   if (!mpv_) return;
   int flag = on ? 1 : 0;
-  mpv_set_property_async(mpv_, 0, name, MPV_FORMAT_FLAG, &flag);
+  lib_->setPropertyAsync(mpv_, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvMediaControl::setFullScreen(bool on) {

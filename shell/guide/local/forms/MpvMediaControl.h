@@ -7,10 +7,9 @@
 #include <atomic>
 
 #include "shell/guide/local/MediaControl.h"
+#include "shell/guide/local/forms/MpvLibrary.h"
 #include "shell/guide/local/forms/MpvVideoSurface.h"
 
-struct mpv_handle;
-struct mpv_event;
 
 class MpvMediaControl : public MediaControl {
   Q_OBJECT
@@ -26,8 +25,9 @@ class MpvMediaControl : public MediaControl {
   ~MpvMediaControl() override;
 
   MpvVideoSurface* widget() const { return surface_; }
-  // False when libmpv could not be started; every media then ends in the error event.
-  bool isReady() const { return mpv_ != nullptr; }
+  // Starts libmpv if nothing has needed it yet; false when it cannot be started (every media then
+  // ends in the error event).
+  bool isReady() { return ensureCore(); }
 
   QString URL() const override { return url_; }
   void setURL(const QString& url) override;
@@ -55,6 +55,8 @@ class MpvMediaControl : public MediaControl {
     Started,    // playback runs (or is paused)
   };
 
+  // The core is made for the first media, not with the control: see MpvLibrary.
+  bool ensureCore();
   static void wakeup(void* self);
   void drainEvents();
   void handle(const mpv_event& event);
@@ -69,7 +71,10 @@ class MpvMediaControl : public MediaControl {
   void shutDown();
 
   QPointer<MpvVideoSurface> surface_;
+  Options options_;
+  const MpvLibrary* lib_ = nullptr;
   mpv_handle* mpv_ = nullptr;
+  bool coreEnded_ = false;  // shut down, or failed to start: never made again
   std::atomic<bool> wakeupQueued_{false};
 
   QString url_;

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include <memory>
 
 #include "headend/store/Store.h"
@@ -59,6 +63,8 @@ class DemoHeadend {
   bool launch(QString* error) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    // A test that dies takes its headend along instead of leaving it serving for ever.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->start(QStringLiteral(KELVO_BIN_DIR) + "/kelvo-headend", {"--config", config_, "--database", database_});
     if (!process_->waitForStarted(30000)) return fail(error, "kelvo-headend did not start");
     output_.clear();

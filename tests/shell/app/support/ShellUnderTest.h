@@ -76,6 +76,14 @@ class ShellUnderTest {
     return waitUntil([&] { return !wired.isEmpty() && g->currentLocation().contains(page); }, 30000);
   }
 
+  // The page has drawn two frames since it was asked: only a page on the screen takes the pointer's
+  // clicks (a subscriber never clicks a page before seeing it; a test could).
+  bool waitPainted() {
+    inPage(QStringLiteral("window.kelvoFrames = 0; requestAnimationFrame(function () {"
+                          " requestAnimationFrame(function () { window.kelvoFrames = 2; }); }); 0"));
+    return waitUntil([&] { return inPage(QStringLiteral("window.kelvoFrames || 0")).toInt() == 2; }, 15000);
+  }
+
   // Clicks the item of that media id with the mouse, as a subscriber does; true once the guide
   // has read the item's fields (its selection logic has run).
   bool click(const QString& mediaId) {
@@ -87,7 +95,7 @@ class ShellUnderTest {
                               "var r=e.getBoundingClientRect(); return [r.left+Math.min(r.width/2,60), r.top+r.height/2];})()")
                    .arg(mediaId))
             .toList();
-    if (at.size() != 2) return false;
+    if (at.size() != 2 || !waitPainted()) return false;
     QWidget* target = player->guide()->epgBrowser()->focusProxy();
     if (!target) return false;
     QSignalSpy read(player->guide(), &movieGuide::itemClicked);

@@ -6,19 +6,21 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "shell/session/forms/BrowserEngine.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace kelvotest {
 
 inline QApplication& guiApp() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  BrowserEngine::prepare();  // the browser engine runs as in the shell itself
   static int argc = 1;
   static char name[] = "test_session_forms";
   static char* argv[] = {name, nullptr};
   // Never destroyed: tearing Qt (and WebEngine) down from a static destructor crashes at exit.
   static QApplication* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  BrowserEngine::tune();
   return *app;
 }
 

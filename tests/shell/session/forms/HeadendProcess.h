@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace kelvotest {
@@ -49,6 +53,8 @@ class HeadendProcess {
     config.close();
 
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that dies takes its headend along instead of leaving it serving for ever.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(executable(), {"--config", dir.filePath("demo.conf"), "--database", dir.filePath("demo.db")});
     if (!process_.waitForStarted(30000)) return fail(error, "kelvo-headend did not start");
     waitUntil([&] {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -89,6 +90,35 @@ TEST_F(SignInFlowTest, SignsInShowsTheGuideAndTheUpdateNotice) {
   QTest::mouseClick(window->versionWindow()->ok_button(), Qt::LeftButton);
   EXPECT_EQ(exited.size(), 1);
   EXPECT_TRUE(server.clientClosed() || waitUntil([&] { return server.clientClosed(); }));
+}
+
+// The browser engine starts while the exchange runs, so the page is there at once; the guide still
+// appears only when its timer says so, never at the moment its page is ready.
+TEST_F(SignInFlowTest, TheGuideWaitsForItsTimerThoughItsPageLoadedEarly) {
+  FakeHttpServer guidePage("<html><body style='background:#203060'><h1>Guide</h1></body></html>", true, 0, "text/html");
+  QByteArray list = validMovieList();
+  list.replace("http://guide.example/start.aspx?x=1", guidePage.url("/start.html").toUtf8());
+  FakeAuthServer server("RPL_ACCEPTED", {list});
+  startShell(server.address());
+  QObject::connect(&window->authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+  QElapsedTimer sinceMainWindow;
+  QObject::connect(window.get(), &mainPlayer::signedIn, [&] { sinceMainWindow.start(); });
+  qint64 pageReadyAt = -1, visibleAt = -1;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!sinceMainWindow.isValid()) return;
+    GuideForm* guide = window->guide();
+    if (pageReadyAt < 0 && guide && !guide->isBusy()) pageReadyAt = sinceMainWindow.elapsed();
+    if (visibleAt < 0 && guide && guide->isGuideVisible()) visibleAt = sinceMainWindow.elapsed();
+  });
+  watch.start(5);
+
+  typeAndEnter("demo", "alice", "secret");
+  ASSERT_TRUE(waitUntil([&] { return visibleAt >= 0; }));
+  EXPECT_GE(pageReadyAt, 0);
+  EXPECT_LT(pageReadyAt, visibleAt);
+  EXPECT_GE(visibleAt, SignInFlow::kGuideDelayMs - 20);
+  EXPECT_TRUE(window->guide()->currentLocation().contains("/start.html"));
 }
 
 TEST_F(SignInFlowTest, RefusalsReturnToTheLoginPageWithTheFieldsKept) {

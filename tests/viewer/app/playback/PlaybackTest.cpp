@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "MediaFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RvsdServer.h"
 #include "winmsg/Endpoint.h"
 
 #include <X11/Xlib.h>
@@ -36,73 +38,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kDeadline = std::chrono::seconds(60);
 const fs::path kOut = fs::path(KELVO_TEST_OUTPUT) / "viewer-playback";
-
-// A child process with its output on a pipe; killed on destruction.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::dup2(fds[1], 2);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGCONT);
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  // The first output line containing `text`, waiting up to the deadline.
-  std::string awaitLine(const std::string& text) {
-    const auto end = Clock::now() + kDeadline;
-    std::string buffer;
-    char c;
-    ::fcntl(out_, F_SETFL, O_NONBLOCK);
-    while (Clock::now() < end) {
-      const ssize_t n = ::read(out_, &c, 1);
-      if (n == 1) {
-        if (c != '\n') {
-          buffer += c;
-          continue;
-        }
-        if (buffer.find(text) != std::string::npos) return buffer;
-        buffer.clear();
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    return {};
-  }
-  bool waitExit() {
-    const auto end = Clock::now() + kDeadline;
-    while (Clock::now() < end) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return exited_ = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool exited_ = false;
-};
 
 // The shell's picture area: a black X11 window of its own.
 class PictureArea {
@@ -184,9 +119,7 @@ class Playback : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     fs::create_directories(kOut / "titles");
-    const std::string make = std::string(KELVO_SOURCE_DIR) + "/headend/make-sample-media '" + (kOut / "titles").string() +
-                             "' clip_small >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(kelvotest::makeSampleMedia({"clip_small"}, (kOut / "titles").string()));
     // Long enough for trick play: 60 s of plain grey pictures (nothing green that could pass for
     // the text), a key frame every second, a 700 Hz tone.
     const std::string longTitle = MediaFixture::makeTitle(
@@ -205,24 +138,20 @@ class Playback : public ::testing::Test {
     ASSERT_TRUE(shell);
   }
 
-  std::unique_ptr<Child> startServer(const std::vector<std::string>& extra = {}) {
+  std::unique_ptr<kelvotest::RvsdServer> startServer() {
     const fs::path titles = kOut / "titles";
-    std::vector<std::string> args{std::string(KELVO_BIN_DIR) + "/kelvo-rvsd", "--root", titles.string(), "--port", "0",
-                                  "--live", "live_small=" + (titles / "long_small.mp4").string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    auto server = std::make_unique<Child>(args);
-    const std::string line = server->awaitLine("listening on");
-    const auto colon = line.rfind(':');
-    port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    auto server = std::make_unique<kelvotest::RvsdServer>(std::vector<std::string>{
+        "--root", titles.string(), "--live", "live_small=" + (titles / "long_small.mp4").string()});
+    port = server->port();
     return server;
   }
 
-  std::unique_ptr<Child> startViewer(const std::string& path, const std::string& soundFile,
-                                     const std::string& soundDriver = "disk") {
-    return std::make_unique<Child>(
+  std::unique_ptr<kelvotest::ChildProcess> startViewer(const std::string& path, const std::string& soundFile,
+                                                       const std::string& soundDriver = "disk") {
+    return std::make_unique<kelvotest::ChildProcess>(
         std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
                                  std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + path},
-        std::vector<std::string>{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile});
+        kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile}, false});
   }
 
   // Reads notifications until `stop` says so (or the deadline); every one is kept in `seen`.
@@ -288,7 +217,7 @@ TEST_F(Playback, OnDemandTitlePlaysLetterboxedWithItsToneAndFinishesInOrder) {
   const auto shot = area.capture();
   area.save(shot, kOut / "clip_small-letterboxed.ppm");
   ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
-  EXPECT_TRUE(viewer->waitExit());
+  EXPECT_TRUE(viewer->waitExit(kDeadline).has_value());
 
   // Notifications in their order, ACTIVE 0 last.
   const int started = indexOf(winmsg::WM_VIEWER_STARTED), active = indexOf(winmsg::WM_VIEWER_ACTIVE, 1),
@@ -340,7 +269,7 @@ TEST_F(Playback, WithoutSoundThePicturesPlayAndTheTitleFinishes) {
     ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 2; }));
     EXPECT_LT(darkShare(area.capture(), 640, 62, 418), 0.5) << "a picture is on screen";
     ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
-    EXPECT_TRUE(viewer->waitExit());
+    EXPECT_TRUE(viewer->waitExit(kDeadline).has_value());
     EXPECT_GE(indexOf(winmsg::WM_VIEWER_FINISHED), 0);
     EXPECT_EQ(seen[indexOf(winmsg::WM_VIEWER_DURATION)].wParam, c.duration);
     const auto pos = positions();
@@ -441,9 +370,9 @@ TEST_F(Playback, AStallReportsLowBandwidthThenEnough) {
   auto viewer = startViewer("/long_small", (kOut / "stall-sound.raw").string());
   ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 2; }));
   // The server sends up to 8 s ahead; 11 s of silence empties the viewer's queues.
-  ASSERT_EQ(::kill(server->pid(), SIGSTOP), 0);
+  ASSERT_TRUE(server->process().signal(SIGSTOP));
   readFor(std::chrono::seconds(11));
-  ASSERT_EQ(::kill(server->pid(), SIGCONT), 0);
+  ASSERT_TRUE(server->process().signal(SIGCONT));
   ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_BANDWIDTH) && m.wParam == 0; }))
       << described();
   const int low = indexOf(winmsg::WM_VIEWER_BANDWIDTH, 1), enough = indexOf(winmsg::WM_VIEWER_BANDWIDTH, 0);
@@ -458,12 +387,12 @@ TEST_F(Playback, AServerThatStopsSendingEndsTheStreamWithoutHanging) {
   ASSERT_GT(port, 0);
   auto viewer = startViewer("/long_small", (kOut / "stalled-sound.raw").string());
   ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION); }));
-  ASSERT_EQ(::kill(server->pid(), SIGSTOP), 0);  // connection open, nothing more sent
+  ASSERT_TRUE(server->process().signal(SIGSTOP));  // connection open, nothing more sent
   ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
   const int ended = indexOf(winmsg::WM_VIEWER_STREAM_ENDED), finished = indexOf(winmsg::WM_VIEWER_FINISHED);
   EXPECT_GE(ended, 0);
   EXPECT_LT(ended, finished);
-  EXPECT_TRUE(viewer->waitExit());
+  EXPECT_TRUE(viewer->waitExit(kDeadline).has_value());
 }
 
 }  // namespace

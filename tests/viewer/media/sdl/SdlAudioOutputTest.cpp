@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "MediaFixture.h"
+#include "viewer/media/PlaybackClock.h"
 
 using namespace VidarinCore;
 
@@ -20,7 +21,7 @@ TEST(SdlAudioOutput, PlaysATwentyTwoKilohertzToneAtItsOwnPitch) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   {
     SdlAudioOutput out;
-    std::atomic<double> clock{0.0};
+    PlaybackClock clock;
     out.setClock(&clock);
     ASSERT_TRUE(out.open(22050));
     EXPECT_EQ(out.rate(), 22050);
@@ -37,7 +38,7 @@ TEST(SdlAudioOutput, PlaysATwentyTwoKilohertzToneAtItsOwnPitch) {
     std::vector<std::uint8_t> pad(4096, 0);
     out.write(pad.data(), int(pad.size()), 1.0);  // pushes the last partial buffer out
     out.drain();
-    EXPECT_GT(clock.load(), 0.9);
+    EXPECT_GT(clock.audio(), 0.9);
   }
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -68,7 +68,7 @@ class ForeignWindow {
 // A grey picture of w x h (luma 200, neutral chroma).
 MyFrame greyFrame(int w, int h) {
   MyFrame f;
-  std::uint8_t* base = f.buffer.data();
+  std::uint8_t* base = f.buffer.get();
   std::memset(base, 200, std::size_t(w) * h);
   std::memset(base + std::size_t(w) * h, 128, std::size_t(w / 2) * (h / 2) * 2);
   f.planes[0] = base;

@@ -1,9 +1,12 @@
 // Test titles made with the ffmpeg command line, read back unit by unit.
 #include "MediaFixture.h"
 
-#include <cstdlib>
+#include "tests/support/ChildProcess.h"
+
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,8 +22,11 @@ std::string makeTitle(const std::string& name, const std::string& ffmpegArgs) {
   const std::filesystem::path file = dir / name;
   if (!std::filesystem::exists(file)) {
     const std::filesystem::path part = dir / (name + ".part." + std::to_string(::getpid()) + std::filesystem::path(name).extension().string());
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + ffmpegArgs + " '" + part.string() + "'";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + cmd);
+    std::vector<std::string> argv{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    std::istringstream words(ffmpegArgs);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.push_back(part.string());
+    if (kelvotest::ChildProcess::run(argv) != 0) throw std::runtime_error("ffmpeg failed on " + ffmpegArgs);
     std::filesystem::rename(part, file);
   }
   return file.string();

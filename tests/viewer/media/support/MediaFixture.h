@@ -9,7 +9,8 @@
 
 namespace MediaFixture {
 
-// Makes (once per test run) a file in the test output folder from ffmpeg arguments; returns its path.
+// Makes (once per test run) a file in the test output folder from ffmpeg arguments (separated by
+// blanks; none may contain one); returns its path.
 std::string makeTitle(const std::string& name, const std::string& ffmpegArgs);
 
 struct Unit {

@@ -1,0 +1,54 @@
+// The video decoding stage: queue, access-unit joining, decoder, picture ring.
+#include "viewer/media/VideoDecodeStage.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace VidarinCore {
+
+VideoDecodeStage::VideoDecodeStage(PacketQueue& queue, FrameRing& ring, BufferGauge& gauge,
+                                   const PlaybackRequest& request, const VideoSink& video)
+    : queue_(queue), ring_(ring), gauge_(gauge), request_(request), video_(video) {}
+
+Size VideoDecodeStage::fitFor(const PictureView& p) const {
+  const Size area = video_.pictureArea();
+  if (area.width <= 0 || area.height <= 0) return {};
+  const Rect r = letterbox(area.width, area.height,
+                           displaySize(p.width, p.height, displayAspect(p.width, p.height, p.sarNum, p.sarDen)));
+  return {r.width(), r.height()};
+}
+
+bool VideoDecodeStage::open(const VideoStreamInfo& info) {
+  timeBase_ = info.timeBase;
+  return decoder_.open(info);
+}
+
+void VideoDecodeStage::run() {
+  while (!stopping_) {
+    if (!ring_.waitForRoom() || !gauge_.waitUntilOpen()) return;
+    MyPacket unit;
+    if (queue_.get(unit) < 0) return;
+    for (std::optional<MyPacket> done = joiner_.push(std::move(unit)); done; done = joiner_.next()) {
+      if (done->isEndMarker()) return;
+      decode(*done);
+    }
+  }
+}
+
+void VideoDecodeStage::decode(const MyPacket& unit) {
+  if (unit.size >= AccessUnitJoiner::kMaxUnitBytes) return;
+  std::lock_guard<std::mutex> g(lock_);
+  if (unit.sequence != request_.sequence) return;
+  decoder_.decode(
+      unit.data.data(), unit.size, unit.dts == kNoTime ? 0 : unit.dts,
+      [&](const VideoDecoder::Picture& p) {
+        if (waitingIntra_) {
+          if (p.intra) waitingIntra_ = false;
+          return;
+        }
+        ring_.push(p.view, double(static_cast<std::uint64_t>(p.time)) * timeBase_, fitFor(p.view));
+      },
+      request_.trickPlay);
+}
+
+}  // namespace VidarinCore
