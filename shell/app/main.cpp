@@ -1,12 +1,20 @@
 // kelvo-player: the subscriber's shell. Signs in, shows the provider's guide and plays what is chosen.
 #include <QApplication>
 
+#include <cstdio>
+
+#include "shell/app/CommandLine.h"
 #include "shell/app/PlayerAssembly.h"
 #include "shell/session/ShellPaths.h"
 #include "shell/session/forms/BrowserEngine.h"
 #include "shell/session/forms/KeychainPasswordStore.h"
 
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so they work without a display.
+  if (const auto answer = answerCommandLine(argc, argv)) {
+    std::fputs(answer->text.c_str(), stdout);
+    return answer->exitCode;
+  }
   // The viewer draws into an X11 window of ours, so the shell always runs on xcb (XWayland on Wayland).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   BrowserEngine::prepare();

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "shell/session/ShellVersion.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 #include "tests/shell/session/forms/HeadendProcess.h"
 
@@ -47,6 +48,31 @@ QProcessEnvironment playerEnvironment(const QTemporaryDir& dir) {
 }
 
 }  // namespace
+
+// --help and --version are answered at once, without a display and without starting the shell.
+TEST(PlayerProgram, AnswersHelpAndVersionWithoutADisplay) {
+  const struct {
+    const char* argument;
+    QString expected;
+  } cases[] = {
+      {"--version", "kelvo-player " + ShellVersion::text() + "\n"},
+      {"--help", "Usage: kelvo-player"},
+      {"-h", "--version   show the version and leave"},
+  };
+  for (const auto& c : cases) {
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    player.setProcessEnvironment(env);
+    player.start(QStringLiteral(KELVO_BIN_DIR) + "/kelvo-player", {QString::fromLatin1(c.argument)});
+    ASSERT_TRUE(player.waitForFinished(30000)) << c.argument;
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << c.argument;
+    EXPECT_EQ(player.exitCode(), 0) << c.argument;
+    const QString out = QString::fromUtf8(player.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(c.expected)) << c.argument << ": " << out.toStdString();
+  }
+}
 
 TEST(PlayerProgram, ShowsTheLoginPageAndSurvivesBadFiles) {
   kelvotest::guiApp();
