@@ -18,6 +18,16 @@ constexpr MessageId WM_VIEWER_SEEK = WM_USER + 4;
 constexpr MessageId WM_VIEWER_FAST_FORWARD = WM_USER + 5;
 constexpr MessageId WM_VIEWER_REWIND = WM_USER + 6;
 constexpr MessageId WM_VIEWER_PLAY = WM_USER + 7;
+// Shell to viewer, beyond the original set (numbers the original set leaves unused).
+// wParam: volume 0..100; lParam: bit 0 muted, bit 1 show the level on the picture for a moment.
+constexpr MessageId WM_VIEWER_VOLUME = WM_USER + 20;
+constexpr std::int64_t kVolumeMuted = 1;
+constexpr std::int64_t kVolumeShow = 2;
+// wParam: the channel number typed so far; lParam: how many digits were typed (keeps leading
+// zeros); lParam 0 takes the number off the picture.
+constexpr MessageId WM_VIEWER_CHANNEL_DIGITS = WM_USER + 21;
+// wParam: 1 shows the statistics block on the picture, 0 hides it.
+constexpr MessageId WM_VIEWER_STATISTICS = WM_USER + 22;
 
 // Viewer to shell.
 constexpr MessageId WM_VIEWER_STARTED = WM_USER + 100;

@@ -8,35 +8,24 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/shell/MedianLine.h"
+#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
 
 using kelvotest::DemoHeadend;
+using kelvotest::PictureWatch;
 using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;
 
 namespace {
 
 constexpr int kRuns = 5;  // each figure is the median of this many
-// The picture area counts as showing a picture once this many colours are in it.
-constexpr int kPictureColours = 20;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Milliseconds from now until the picture area shows a picture (-1 after 30 s); the guide, with its
-// own colours, must have gone first.
-double untilPicture(ShellUnderTest& shell, const QElapsedTimer& since) {
-  const bool shown = waitUntil([&] {
-    return !shell.player->guide()->isGuideVisible() &&
-           shell.player->streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Playing &&
-           shell.pictureColours() > kPictureColours;
-  }, 30000);
-
-  return shown ? double(since.elapsed()) : -1;
+// Milliseconds since `since` until the picture area shows a picture unlike what it showed before
+// the action (-1 after 30 s): the guide's own colours left on the screen do not count.
+double untilPicture(ShellUnderTest& shell, const QElapsedTimer& since, const QVector<QRgb>& before) {
+  return double(PictureWatch::untilPicture(*shell.player, since, before));
 }
 
 // Waits until the viewer process has gone and the picture area has stayed blank for a while (a
@@ -61,11 +50,7 @@ void rest(ShellUnderTest& shell) {
   blank(shell);
 }
 
-void print(const char* what, const std::vector<double>& ms) {
-  std::printf("%-58s median %6.0f ms  (", what, median(ms));
-  for (size_t i = 0; i < ms.size(); ++i) std::printf(i ? " %.0f" : "%.0f", ms[i]);
-  std::printf(")\n");
-}
+void print(const char* what, const std::vector<double>& ms) { shellbench::printMedian(58, what, ms); }
 
 }  // namespace
 
@@ -87,15 +72,17 @@ int main() {
 
   for (int i = 0; i < kRuns; ++i) {
     QElapsedTimer t;
+    const QVector<QRgb> guide = PictureWatch::sample(*shell.player);
     t.start();
     shell.click("ch-news");
-    live.push_back(untilPicture(shell, t));
+    live.push_back(untilPicture(shell, t, guide));
     // The plain start of the same stream, without the guide, hit report and feed.
     const QString url = viewer.currentUrl();
     rest(shell);
+    const QVector<QRgb> blankArea = PictureWatch::sample(*shell.player);
     t.start();
     viewer.loadContent(url);
-    plain.push_back(untilPicture(shell, t));
+    plain.push_back(untilPicture(shell, t, blankArea));
     rest(shell);
   }
 
@@ -103,9 +90,10 @@ int main() {
   for (int i = 0; i < kRuns; ++i) {
     shell.player->state().video_name.clear();  // a fresh choice, not a resume
     QElapsedTimer t;
+    const QVector<QRgb> guide = PictureWatch::sample(*shell.player);
     t.start();
     shell.click("vod-free");
-    title.push_back(untilPicture(shell, t));
+    title.push_back(untilPicture(shell, t, guide));
     waitUntil([&] { return viewer.currentPosition() >= 3; }, 20000);
     // Pause ends the viewer; play starts a new one at the paused position.
     QWidget* picture = shell.player->window().h264Screen();
@@ -114,9 +102,10 @@ int main() {
     waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }, 10000);
     pause.push_back(double(t.elapsed()));
     blank(shell);
+    const QVector<QRgb> blankArea = PictureWatch::sample(*shell.player);
     t.start();
     QTest::keyClick(picture, 'p');
-    resume.push_back(untilPicture(shell, t));
+    resume.push_back(untilPicture(shell, t, blankArea));
     rest(shell);
     shell.player->window().loadStbEProgramGuide();
   }

@@ -2,10 +2,13 @@
 // start to the first picture on screen (polling the screen's pixels), then CPU seconds per second
 // and peak memory over a stretch of playback.
 //
-// usage: kelvo-bench-player-probe [--window] --size WxH --seconds S -- PROGRAM ARGS...
+// usage: kelvo-bench-player-probe [--window] [--post ID:W:L]... --size WxH --seconds S -- PROGRAM ARGS...
 //   --window  makes a black window at the screen's top-left corner for the player to draw into
 //             and replaces "{WID}" in the arguments by its id (players that draw into a window of
 //             another process); without it the player opens its own window there.
+//   --post    plays the shell's side of kelvo-player1: "{NID}" in the arguments becomes a message
+//             endpoint of the probe, and once the viewer reports its start the message ID with
+//             wParam W and lParam L is posted to it, as the shell does right after every start.
 // Prints: first_picture_s=<s or NA> cpu_per_s=<cores> peak_rss_mb=<MiB>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,10 +21,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "winmsg/Endpoint.h"
 
 namespace {
 
@@ -76,6 +83,7 @@ bool pictureShown(Display* d, int w, int h) {
 
 int main(int argc, char** argv) {
   bool ownWindow = false;
+  std::vector<winmsg::Message> posts;
   int w = 1280, h = 720;
   double playSeconds = 15;
   int i = 1;
@@ -83,6 +91,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--window")) ownWindow = true;
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &w, &h);
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) playSeconds = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--post") && i + 1 < argc) {
+      long long id = 0, wp = 0, lp = 0;
+      if (std::sscanf(argv[++i], "%lld:%lld:%lld", &id, &wp, &lp) == 3)
+        posts.push_back({winmsg::MessageId(id), wp, lp});
+    }
   }
   if (i + 1 >= argc) {
     std::fprintf(stderr, "usage: %s [--window] --size WxH --seconds S -- PROGRAM ARGS...\n", argv[0]);
@@ -103,11 +116,21 @@ int main(int argc, char** argv) {
     XMapRaised(d, win);
     XSync(d, False);
   }
+  std::unique_ptr<winmsg::Endpoint> shell;
+  if (!posts.empty()) {
+    shell = winmsg::Endpoint::create();
+    if (!shell) {
+      std::fprintf(stderr, "no message endpoint\n");
+      return 2;
+    }
+  }
   std::vector<std::string> args;
   for (int k = i + 1; k < argc; ++k) {
     std::string s = argv[k];
     const auto at = s.find("{WID}");
     if (at != std::string::npos) s.replace(at, 5, std::to_string(win));
+    const auto nid = s.find("{NID}");
+    if (nid != std::string::npos) s.replace(nid, 5, shell ? std::to_string(shell->handle()) : "0");
     args.push_back(s);
   }
   // Nothing of the screen may look like a picture before the player starts.
@@ -123,8 +146,17 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   double first = -1;
+  bool posted = posts.empty();
   while (seconds(start, Clock::now()) < kGiveUpSeconds) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+    while (!posted) {
+      const std::optional<winmsg::Message> m = shell->tryRead();
+      if (!m) break;
+      if (m->message != winmsg::WM_VIEWER_STARTED) continue;
+      for (const winmsg::Message& p : posts)
+        winmsg::post(static_cast<winmsg::Handle>(m->wParam), p.message, p.wParam, p.lParam);
+      posted = true;
+    }
     if (pictureShown(d, w, h)) {
       first = seconds(start, Clock::now());
       break;

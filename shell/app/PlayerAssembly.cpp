@@ -1,11 +1,27 @@
 // The whole shell put together.
 #include "shell/app/PlayerAssembly.h"
 
+#include <QFileInfo>
+
 #include "shell/guide/forms/movieGuide.h"
 #include "shell/library/forms/HDEngine.h"
 #include "shell/library/forms/mediaLibrary.h"
 #include "shell/library/forms/queue.h"
 #include "shell/session/forms/navigation.h"
+
+namespace {
+
+// The desktop's session bus when there is one. Without an address Qt would start a bus of its own
+// through dbus-launch, which nobody would listen to and which could outlive the shell.
+QDBusConnection sessionBusIfAny() {
+  const bool announced = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (announced || (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))))
+    return QDBusConnection::sessionBus();
+  return QDBusConnection(QStringLiteral("kelvo-no-session-bus"));
+}
+
+}  // namespace
 
 PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(parent) {
   options.window.makeGuide = [this](QWidget* owner) -> GuideForm* { return makeGuide(owner); };
@@ -47,6 +63,11 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
       std::make_unique<ViewerNotifications>(*streamingPlayer_, state_, bar, *ads_, *stop_, *messages_);
   connect(streamingPlayer_.get(), &h264Player::notification, notifications_.get(), &ViewerNotifications::handle);
   connect(streamingPlayer_.get(), &h264Player::viewerLost, notifications_.get(), &ViewerNotifications::viewerLost);
+  reconnect_ = std::make_unique<StreamReconnect>(*streamingPlayer_, state_, w, options.reconnect);
+  notifications_->setReconnect(reconnect_.get());
+  recovery_ = std::make_unique<BitrateRecovery>(*streamingPlayer_, state_, *messages_, options.bitrateQuietMs);
+  recovery_->setEnabled(options.bitrateBackUp);
+  notifications_->setBitrateRecovery(recovery_.get());
   transport_ = std::make_unique<TransportControls>(*streamingPlayer_, bar, guideView_, state_, *stop_, w);
   connect(&w, &mainPlayer::pictureKey, transport_.get(), &TransportControls::pictureKey);
   connect(&w, &mainPlayer::pictureDoubleClicked, transport_.get(), &TransportControls::pictureDoubleClicked);
@@ -54,6 +75,27 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
     if (transport_->pictureResized()) window_->h264Screen()->setFocus();
   });
   connect(&w, &mainPlayer::menuButtonClicked, transport_.get(), &TransportControls::menuClicked);
+  // The sound keys and the wheel, over the picture area and over the local player's picture.
+  volumeSettings_ = std::make_unique<VolumeSettings>(
+      options.volumeSettingsPath.isEmpty() ? VolumeSettings::defaultPath() : options.volumeSettingsPath);
+  volumeSettings_->load();
+  volume_ = std::make_unique<VolumeControl>(*volumeSettings_, *streamingPlayer_, wmpPlayer_);
+  transport_->setVolume(volume_.get());
+  connect(&w, &mainPlayer::pictureWheel, this, [this](int notches) { volume_->wheel(notches); });
+  connect(wmpPlayer_->widget(), &MpvVideoSurface::keyTyped, this, [this](const QString& text) { volume_->key(text); });
+  connect(wmpPlayer_->widget(), &MpvVideoSurface::wheelTurned, this, [this](int notches) { volume_->wheel(notches); });
+  // Zapping: a channel change takes the road of a click on the channel in the guide.
+  ChannelZapper::Hooks zap;
+  zap.liveChannelPlaying = [this] {
+    return streamingPlayer_->PlayerCurrentStatus() == h264Player::Status::Playing &&
+           state_.currentSelected.streamtype == QLatin1String("iptv");
+  };
+  zap.current = [this] { return state_.currentSelected; };
+  zap.tune = [this](const MediaInfo& item) { selection_->select(item); };
+  zap.showDigits = [this](int number, int digits) { streamingPlayer_->showChannelDigits(number, digits); };
+  zapper_ = std::make_unique<ChannelZapper>(std::move(zap));
+  transport_->setZapper(zapper_.get());
+  connect(&w, &mainPlayer::pictureKeyCode, transport_.get(), &TransportControls::pictureKeyCode);
   connect(&w, &mainPlayer::signedIn, this, &PlayerAssembly::wireControlBar);
 
   flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{state_, w.playerProp,
@@ -87,9 +129,27 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
       *streamingPlayer_, mediaPlayer_, bar, guideView_, state_, *flow_, w, [this] { return queue_->IsDownloadingMedia(); },
       [this] { queue_->cancel(); });
   w.setPlayback(onScreen_.get());
+
+  // Media keys, desktop sound menus and the screen saver see the playback over the session bus.
+  desktopPlayback_ = std::make_unique<ShellDesktopPlayback>(ShellDesktopPlayback::Parts{
+      *streamingPlayer_, *wmpPlayer_, mediaPlayer_, state_, *transport_, *zapper_, *volume_,
+      [this] {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+      },
+      [this] {
+        if (auto* exit = window_->findChild<QPushButton*>(QStringLiteral("exitbutton"))) exit->click();
+      }});
+  const QDBusConnection bus = options.desktopBusAddress.isEmpty()
+                                  ? sessionBusIfAny()
+                                  : QDBusConnection::connectToBus(options.desktopBusAddress, QStringLiteral("kelvo-desktop"));
+  desktop_ = std::make_unique<DesktopIntegration>(desktopPlayback_.get(), bus);
 }
 
 PlayerAssembly::~PlayerAssembly() {
+  desktop_.reset();  // the screen saver is given back and the bus name freed while everything still stands
+  desktopPlayback_.reset();
   window_->setPlayback(nullptr);
   // The local player draws into a window of the main window: it must stop drawing before that goes.
   localEvents_.reset();
@@ -107,6 +167,8 @@ movieGuide* PlayerAssembly::makeGuide(QWidget* owner) {
   auto* guide = new movieGuide(panel_, owner);
   guideView_.setGuide(guide);
   connect(guide, &movieGuide::itemClicked, this, [this](const MediaInfo& item) { selection_->select(item); });
+  connect(guide, &movieGuide::pageItemsRead, this,
+          [this](const QList<MediaInfo>& items) { zapper_->setChannels(ChannelList::fromItems(items)); });
   connect(guide, &movieGuide::panelButtonClicked, this, &PlayerAssembly::onPanelButton);
   connect(guide, &movieGuide::mediaLibraryRequested, this, &PlayerAssembly::showLibrary);
   connect(guide, &movieGuide::cacheManagerRequested, this, &PlayerAssembly::showCacheManager);

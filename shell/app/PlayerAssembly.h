@@ -8,14 +8,21 @@
 #include <memory>
 
 #include "shell/app/GuideViewProxy.h"
+#include "shell/app/ShellDesktopPlayback.h"
+#include "shell/desktop/DesktopIntegration.h"
 #include "shell/guide/Advertisements.h"
+#include "shell/guide/BitrateRecovery.h"
+#include "shell/guide/ChannelZapper.h"
 #include "shell/guide/GuideSelection.h"
 #include "shell/guide/OnScreenControls.h"
 #include "shell/guide/PlayFlow.h"
 #include "shell/guide/QProcessViewer.h"
 #include "shell/guide/StopSequence.h"
+#include "shell/guide/StreamReconnect.h"
 #include "shell/guide/TransportControls.h"
 #include "shell/guide/ViewerNotifications.h"
+#include "shell/guide/VolumeControl.h"
+#include "shell/guide/VolumeSettings.h"
 #include "shell/guide/download/DownloadQueue.h"
 #include "shell/guide/feed/NetworkWebServices.h"
 #include "shell/guide/feed/webfunction.h"
@@ -43,6 +50,15 @@ class PlayerAssembly : public QObject {
     QString audioOutput;
     // The viewer program; empty for the one beside the shell.
     QString viewerProgram;
+    // Where the sound level and mute are kept between runs; empty for the user's config folder.
+    QString volumeSettingsPath;
+    // A broken programme stream is tried again on this schedule before the stop sequence runs.
+    StreamReconnect::Schedule reconnect;
+    // Step back up to a higher bitrate after a quiet minute (the subscriber's opt-in).
+    bool bitrateBackUp = false;
+    // The bus the desktop integration publishes on; empty for the session bus.
+    QString desktopBusAddress;
+    int bitrateQuietMs = BitrateRecovery::kQuietMs;
   };
 
   explicit PlayerAssembly(Options options, QObject* parent = nullptr);
@@ -62,6 +78,10 @@ class PlayerAssembly : public QObject {
   GuideState& state() { return state_; }
   GuidePanelModel& panel() { return panel_; }
   Advertisements& ads() { return *ads_; }
+  StreamReconnect& reconnect() { return *reconnect_; }
+  DesktopIntegration& desktop() { return *desktop_; }
+  ChannelZapper& zapper() { return *zapper_; }
+  VolumeControl& volume() { return *volume_; }
   QtFlowDialogs& dialogs() { return *dialogs_; }
   QtShellMessages& messages() { return *messages_; }
   mediaLibrary* library() const { return library_; }
@@ -96,7 +116,14 @@ class PlayerAssembly : public QObject {
   std::unique_ptr<Advertisements> ads_;
   std::unique_ptr<StopSequence> stop_;
   std::unique_ptr<ViewerNotifications> notifications_;
+  std::unique_ptr<StreamReconnect> reconnect_;
+  std::unique_ptr<BitrateRecovery> recovery_;
+  std::unique_ptr<ShellDesktopPlayback> desktopPlayback_;
+  std::unique_ptr<DesktopIntegration> desktop_;
   std::unique_ptr<TransportControls> transport_;
+  std::unique_ptr<VolumeSettings> volumeSettings_;
+  std::unique_ptr<VolumeControl> volume_;
+  std::unique_ptr<ChannelZapper> zapper_;
   std::unique_ptr<PlayFlow> flow_;
   Quorvex quorvexEngine_;
   std::unique_ptr<DownloadQueue> queue_;

@@ -1,10 +1,12 @@
 // kelvo-player: the subscriber's shell. Signs in, shows the provider's guide and plays what is chosen.
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
 
 #include "shell/app/CommandLine.h"
 #include "shell/app/PlayerAssembly.h"
+#include "shell/guide/VolumeSettings.h"
 #include "shell/session/ShellPaths.h"
 #include "shell/session/forms/BrowserEngine.h"
 #include "shell/session/forms/KeychainPasswordStore.h"
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   options.window.settingsPath = ShellPaths::shellFile(QStringLiteral("zelto.ini"));
   options.window.cookiePath = ShellPaths::shellFile(QStringLiteral("cookie.Coo"));
   options.window.store = &store;
+  // Beside the sound level in the user's own settings: "bitrateBackUp=true" under [Playback] turns it on.
+  options.bitrateBackUp = QSettings(VolumeSettings::defaultPath(), QSettings::IniFormat)
+                              .value(QStringLiteral("Playback/bitrateBackUp"), false)
+                              .toBool();
   PlayerAssembly player(options);
   QObject::connect(&player.window(), &mainPlayer::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   player.start();

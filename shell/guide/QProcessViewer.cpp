@@ -2,9 +2,16 @@
 // if it has not gone after a grace period.
 #include "shell/guide/QProcessViewer.h"
 
+#include <QDir>
+
 QProcessViewer::QProcessViewer(QObject* parent) : ViewerProcess(parent) {
-  // The viewer's diagnostics go to its own "tmp.log"; its standard streams are not read.
+  // The viewer's diagnostics go to its own "tmp.log"; its standard streams are not read. It writes
+  // that file in its current folder, so the folder is the user's state folder rather than wherever
+  // the shell happened to be started (often the home folder, or one that cannot be written).
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
+  const QString state = qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + QStringLiteral("/.local/state")) +
+                        QStringLiteral("/kelvo");
+  if (QDir().mkpath(state)) process_.setWorkingDirectory(state);
   process_.setInputChannelMode(QProcess::ForwardedInputChannel);
   kill_.setSingleShot(true);
   connect(&kill_, &QTimer::timeout, this, [this] {

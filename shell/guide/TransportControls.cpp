@@ -1,7 +1,9 @@
 // What the control bar's buttons, the menu button and the keys of the picture area do to playback.
 #include "shell/guide/TransportControls.h"
 
+#include "shell/guide/ChannelZapper.h"
 #include "shell/guide/StopSequence.h"
+#include "shell/guide/VolumeControl.h"
 #include "shell/guide/h264Player.h"
 #include "shell/guide/model/GuideState.h"
 #include "shell/guide/model/GuideView.h"
@@ -83,8 +85,31 @@ bool TransportControls::pictureKey(const QString& text, bool escape) {
       pauseClicked();
       window_.resetPictureArea();
       return true;
+    case 'i':
+      // Lower case only: the capital "I" stops.
+      viewer_.setStatistics(!viewer_.statistics());
+      return true;
+    case '\r':  // Enter and Return
+      return zapper_ && zapper_->enter();
+    default: {
+      const char16_t c = text.at(0).unicode();
+      if (c >= u'0' && c <= u'9') return zapper_ && zapper_->digit(int(c - u'0'));
+      return volume_ && volume_->key(text);  // lower-case "s" and every other key do nothing
+    }
+  }
+}
+
+bool TransportControls::pictureKeyCode(int key) {
+  if (!zapper_) return false;
+  switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+      return zapper_->step(-1);
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+      return zapper_->step(1);
     default:
-      return false;  // lower-case "s" and every other key do nothing
+      return false;
   }
 }
 

@@ -3,10 +3,12 @@
 
 #include <QObject>
 
+class ChannelZapper;
 class ControlBarModel;
 class GuideView;
 class PlaybackWindow;
 class StopSequence;
+class VolumeControl;
 class h264Player;
 struct GuideState;
 
@@ -26,8 +28,15 @@ class TransportControls : public QObject {
   void stopClicked();
   void menuClicked();
 
+  // The channel keys and the sound keys of the picture area go to these (either may be absent).
+  void setZapper(ChannelZapper* zapper) { zapper_ = zapper; }
+  void setVolume(VolumeControl* volume) { volume_ = volume; }
+
   // A key typed in the picture area (its text; Esc as "\x1b"); true when it did something.
   bool pictureKey(const QString& text, bool escape);
+  // A key of the picture area by its Qt key code, for the keys without text: Page Up / Up tune the
+  // previous channel, Page Down / Down the next; true when it did something.
+  bool pictureKeyCode(int key);
   void pictureDoubleClicked();
   // The picture area changed size: it takes the keyboard focus while something plays.
   bool pictureResized();
@@ -42,4 +51,6 @@ class TransportControls : public QObject {
   GuideState& state_;
   StopSequence& stop_;
   PlaybackWindow& window_;
+  ChannelZapper* zapper_ = nullptr;
+  VolumeControl* volume_ = nullptr;
 };

@@ -2,7 +2,9 @@
 #include "shell/guide/ViewerNotifications.h"
 
 #include "shell/guide/Advertisements.h"
+#include "shell/guide/BitrateRecovery.h"
 #include "shell/guide/StopSequence.h"
+#include "shell/guide/StreamReconnect.h"
 #include "shell/guide/h264Player.h"
 #include "shell/guide/model/GuideState.h"
 #include "shell/guide/model/ShellMessages.h"
@@ -14,6 +16,26 @@ ViewerNotifications::ViewerNotifications(h264Player& viewer, GuideState& state, 
                                          QObject* parent)
     : QObject(parent), viewer_(viewer), state_(state), bar_(bar), ads_(ads), stop_(stop), messages_(messages) {}
 
+void ViewerNotifications::setReconnect(StreamReconnect* reconnect) {
+  reconnect_ = reconnect;
+  if (reconnect_) reconnect_->restart = [this](qint64 position) { restartOnCurrentServer(position); };
+}
+
+void ViewerNotifications::setBitrateRecovery(BitrateRecovery* recovery) {
+  recovery_ = recovery;
+  if (recovery_) recovery_->restart = [this] { restartOnCurrentServer(viewer_.currentPosition()); };
+}
+
+void ViewerNotifications::restartOnCurrentServer(qint64 position) {
+  if (state_.playlist && state_.endofmovie > 0) {
+    restartLoopAtTimeOfDay();
+  } else if (position > 0) {
+    viewer_.loadContentEx(state_.decrypted_url, position);
+  } else {
+    viewer_.loadContent(state_.decrypted_url);
+  }
+}
+
 void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam*/) {
   switch (message) {
     case winmsg::WM_VIEWER_DURATION:
@@ -24,7 +46,10 @@ void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam
       bar_.setCurrentTime(viewer_.currentPositionString());
       break;
     case winmsg::WM_VIEWER_STREAM_ENDED:
-      endPlayback();
+      streamBroke({});
+      break;
+    case winmsg::WM_VIEWER_ACTIVE:
+      if (wParam == 1 && reconnect_) reconnect_->opened();
       break;
     case winmsg::WM_VIEWER_FINISHED:
       onFinished();
@@ -33,7 +58,7 @@ void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam
       onBandwidth(wParam);
       break;
     default:
-      break;  // the start notice is the launcher's; WM_VIEWER_ACTIVE needs nothing
+      break;  // the start notice is the launcher's
   }
 }
 
@@ -75,6 +100,7 @@ void ViewerNotifications::onFinished() {
 
 void ViewerNotifications::onBandwidth(qint64 low) {
   if (!state_.adaptive_streaming || low != 1) return;
+  if (recovery_) recovery_->lowNotice();
   if (++lowBandwidthCount_ < kNoticesPerSwitch) return;
   lowBandwidthCount_ = 0;
   const bool switched = state_.current_rvslink < state_.max_rvslink;
@@ -82,6 +108,7 @@ void ViewerNotifications::onBandwidth(qint64 low) {
   if (state_.current_rvslink < 0 || state_.current_rvslink >= state_.streamServers.size()) return;
   state_.decrypted_url = state_.streamServers.at(state_.current_rvslink);
   if (!switched) return;  // no server left: the running viewer goes on
+  if (recovery_) recovery_->switchedDown();
   const QString bitrate = state_.streamBitrates.value(state_.current_rvslink);
   const quint64 run = viewer_.runNumber();
   messages_.popup(QStringLiteral("Bandwith low - switching to ") + bitrate + QStringLiteral("kbps"), [this, run] {
@@ -100,7 +127,14 @@ void ViewerNotifications::onBandwidth(qint64 low) {
 
 void ViewerNotifications::endPlayback() { stop_.run(); }
 
-void ViewerNotifications::viewerLost(const QString& why) {
+void ViewerNotifications::viewerLost(const QString& why) { streamBroke(why); }
+
+void ViewerNotifications::streamBroke(const QString& why) {
+  if (reconnect_ && reconnect_->streamBroke()) return;
   stop_.run();
-  messages_.messageBox(why + QStringLiteral(" Please choose the title again in the guide."), {});
+  if (reconnect_ && reconnect_->gaveUp()) {
+    messages_.messageBox(QStringLiteral("The stream did not come back. Please choose the title again in the guide."), {});
+  } else if (!why.isEmpty()) {
+    messages_.messageBox(why + QStringLiteral(" Please choose the title again in the guide."), {});
+  }
 }

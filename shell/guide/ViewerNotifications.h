@@ -1,6 +1,7 @@
 // The shell's handler of the viewer's notifications: the viewer's window, duration and position on
 // the control bar, looping channel files started at the time of day, the end of a stream or of an
-// advertisement, and the switch to a lower bitrate after repeated low-bandwidth notices.
+// advertisement, the switch to a lower bitrate after repeated low-bandwidth notices (and back up when
+// that is turned on), and a broken programme stream handed to the reconnect before the stop sequence.
 #pragma once
 
 #include <QObject>
@@ -9,6 +10,8 @@
 #include <functional>
 
 class Advertisements;
+class BitrateRecovery;
+class StreamReconnect;
 class ControlBarModel;
 class ShellMessages;
 class StopSequence;
@@ -31,7 +34,14 @@ class ViewerNotifications : public QObject {
   int lowBandwidthCount() const { return lowBandwidthCount_; }
   qint64 daySeconds() const { return daySeconds_; }
 
-  // The selection's stream type ("vod", "iptv"), for restarts after a switch.
+  // Optional parts beyond the original behaviour; either may be left unset.
+  void setReconnect(StreamReconnect* reconnect);
+  void setBitrateRecovery(BitrateRecovery* recovery);
+
+  // Starts the programme again on the current server: a looping file at the time of day, an
+  // on-demand title at this position (0: its beginning), a live channel as it is now.
+  void restartOnCurrentServer(qint64 position);
+
   void handle(quint64 message, qint64 wParam, qint64 lParam);
   // The viewer could not start, died without a notice or never opened its stream.
   void viewerLost(const QString& why);
@@ -42,6 +52,7 @@ class ViewerNotifications : public QObject {
   void onBandwidth(qint64 low);
   void restartLoopAtTimeOfDay();
   void endPlayback();
+  void streamBroke(const QString& why);
 
   h264Player& viewer_;
   GuideState& state_;
@@ -52,4 +63,6 @@ class ViewerNotifications : public QObject {
   std::function<QTime()> clock_ = [] { return QTime::currentTime(); };
   int lowBandwidthCount_ = 0;
   qint64 daySeconds_ = 0;
+  StreamReconnect* reconnect_ = nullptr;
+  BitrateRecovery* recovery_ = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/session/MessageEndpoint.h"
 #include "winmsg/Messages.h"
@@ -150,6 +152,27 @@ void h264Player::taggleFullScreen() {
   else fullScreen();
 }
 
+void h264Player::setVolume(int level, bool muted, bool show) {
+  volume_ = std::clamp(level, 0, 100);
+  muted_ = muted;
+  postVolume(show);
+}
+
+void h264Player::postVolume(bool show) {
+  if (!viewerWindow_) return;
+  const qint64 flags = (muted_ ? winmsg::kVolumeMuted : 0) | (show ? winmsg::kVolumeShow : 0);
+  winmsg::post(viewerWindow_, winmsg::WM_VIEWER_VOLUME, volume_, flags);
+}
+
+void h264Player::setStatistics(bool on) {
+  statistics_ = on;
+  if (viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_STATISTICS, on ? 1 : 0, 0);
+}
+
+void h264Player::showChannelDigits(int number, int digits) {
+  if (viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_CHANNEL_DIGITS, number, digits);
+}
+
 void h264Player::setStatus(Status s) {
   if (status_ == s) return;
   status_ = s;
@@ -160,7 +183,12 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
   switch (message) {
     case winmsg::WM_VIEWER_STARTED:
       // A later start notice of the same viewer changes nothing.
-      if (!viewerWindow_ && wParam > 0 && wParam <= qint64(UINT32_MAX)) viewerWindow_ = winmsg::Handle(wParam);
+      if (!viewerWindow_ && wParam > 0 && wParam <= qint64(UINT32_MAX)) {
+        viewerWindow_ = winmsg::Handle(wParam);
+        // Each viewer starts at full sound with no statistics: it learns the shell's choice first thing.
+        postVolume(false);
+        if (statistics_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_STATISTICS, 1, 0);
+      }
       break;
     case winmsg::WM_VIEWER_ACTIVE:
       if (wParam == 1) opened_ = true;

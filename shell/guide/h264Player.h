@@ -62,6 +62,17 @@ class h264Player : public QObject {
   void normalScreen();
   void taggleFullScreen();
 
+  // The sound every viewer plays at: posted to the running viewer now (its picture shows the level
+  // when show is set) and to every viewer after its start, before its sound begins.
+  void setVolume(int level, bool muted, bool show);
+  int volume() const { return volume_; }
+  bool muted() const { return muted_; }
+  // The statistics block on the picture, kept on across viewer starts.
+  void setStatistics(bool on);
+  bool statistics() const { return statistics_; }
+  // The channel number typed so far on the running viewer's picture; 0 digits takes it off.
+  void showChannelDigits(int number, int digits);
+
   QString currentPositionString() const { return TimeString(currentPosition_); }
   QString currentdurationString() const { return TimeString(duration_); }
   // "H:MM.SS": 3725 seconds are 1:02.05.
@@ -82,6 +93,7 @@ class h264Player : public QObject {
   void setStatus(Status s);
   void onEnded(bool requested);
   void onMessage(quint64 message, qint64 wParam, qint64 lParam);
+  void postVolume(bool show);
 
   ViewerProcess& process_;
   PlaybackWindow& window_;
@@ -95,6 +107,9 @@ class h264Player : public QObject {
   QString currentUrl_, savedUrl_;
   qint64 savedPosition_ = 0;
   qint64 startPosition_ = 0;
+  int volume_ = 100;
+  bool muted_ = false;
+  bool statistics_ = false;
 
   // The run being started or running: its endpoint, arguments and what it has said so far.
   std::unique_ptr<MessageEndpoint> endpoint_;

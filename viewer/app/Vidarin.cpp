@@ -69,6 +69,9 @@ void Vidarin::readLoop() {
 
   const int sequence = receiver_->open(url_.c_str(), static_cast<int>(startSeconds_));
   if (sequence < 0) return;
+  const std::string host = receiver_->hostName();
+  pipeline_.setServer((host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                      std::to_string(receiver_->serverPort()));
   // Attached while the connection is made, so that preparing the output costs no time of its own.
   // Without a usable window the sound still plays.
   outputs_.video->attach(drawingWindow_);
@@ -225,6 +228,17 @@ int Vidarin::issue(int speedStep, GateMove gate, const Send& send) {
   if (recorded) pipeline_.nudge();
   return s;
 }
+
+void Vidarin::setVolume(int level, bool muted, bool show) {
+  outputs_.sound->setVolume(level, muted);
+  if (show) pipeline_.overlay().showVolume(level, muted);
+}
+
+void Vidarin::showChannelDigits(std::int64_t number, std::int64_t count) {
+  pipeline_.overlay().showDigits(number, count);
+}
+
+void Vidarin::showStatistics(bool shown) { pipeline_.overlay().setStatisticsShown(shown); }
 
 void Vidarin::seekTo(int seconds) {
   const PlaybackRequest& r = request();

@@ -46,6 +46,13 @@ class Vidarin : private PipelineEvents {
   void rewind();
   void resumeNormalSpeed();
 
+  // Volume 0..100 and mute for the sound, heard within a device period; `show` puts the level on
+  // the picture for a moment. Works before the sound device opens too.
+  void setVolume(int level, bool muted, bool show);
+  // The channel number typed so far, `count` digits of it; a count of 0 takes it off the picture.
+  void showChannelDigits(std::int64_t number, std::int64_t count);
+  void showStatistics(bool shown);
+
   double currentClock() const { return pipeline_.currentClock(); }
   int speedStep() const { return request().speedStep; }
   bool trickPlay() const { return request().trickPlay; }

@@ -8,8 +8,9 @@
 
 namespace VidarinCore {
 
-// Controller: anything with seekTo(int), fastForward(), rewind() and resumeNormalSpeed() (the
-// Vidarin of the process, or a recording double in tests). Returns whether default processing is
+// Controller: anything with seekTo(int), fastForward(), rewind(), resumeNormalSpeed(),
+// setVolume(int, bool, bool), showChannelDigits(int64, int64) and showStatistics(bool) (the Vidarin
+// of the process, or a recording double in tests). Returns whether default processing is
 // skipped: only WM_DESTROY is handled whole; commands are passed on after the controller acted.
 template <class Controller>
 bool viewerWindowProcedure(Controller& controller, winmsg::MessageLoop& loop, const winmsg::Message& m) {
@@ -28,6 +29,17 @@ bool viewerWindowProcedure(Controller& controller, winmsg::MessageLoop& loop, co
       return false;
     case winmsg::WM_VIEWER_PLAY:
       controller.resumeNormalSpeed();
+      return false;
+    case winmsg::WM_VIEWER_VOLUME: {
+      const int level = m.wParam < 0 ? 0 : m.wParam > 100 ? 100 : static_cast<int>(m.wParam);
+      controller.setVolume(level, (m.lParam & winmsg::kVolumeMuted) != 0, (m.lParam & winmsg::kVolumeShow) != 0);
+      return false;
+    }
+    case winmsg::WM_VIEWER_CHANNEL_DIGITS:
+      controller.showChannelDigits(m.wParam, m.lParam);
+      return false;
+    case winmsg::WM_VIEWER_STATISTICS:
+      controller.showStatistics(m.wParam != 0);
       return false;
     case winmsg::WM_KEYUP:
       // Upper-case virtual key codes only: a lower-case code is another key.

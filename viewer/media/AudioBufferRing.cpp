@@ -48,6 +48,7 @@ void AudioBufferRing::write(const std::uint8_t* data, int length, double time) {
 }
 
 void AudioBufferRing::consume(std::uint8_t* out, int length) {
+  std::uint8_t* const start = out;
   bool freed = false;
   std::unique_lock<std::mutex> g(lock_);
   while (length > 0 && free_ < kBuffers) {
@@ -69,6 +70,7 @@ void AudioBufferRing::consume(std::uint8_t* out, int length) {
   }
   g.unlock();
   if (freed) space_.notify_all();
+  volume_.apply(start, static_cast<int>(out - start));
   if (length > 0) std::memset(out, 0, length);
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "viewer/media/SoundVolume.h"
+
 namespace VidarinCore {
 
 class PlaybackClock;
@@ -30,8 +32,12 @@ class AudioBufferRing {
   // are submitted, until the device returns one or the ring is closed.
   void write(const std::uint8_t* data, int length, double time);
   // Device side: fills `out` with submitted sound, silence where there is none. A buffer whose
-  // last byte has been taken is done: its time becomes the clock.
+  // last byte has been taken is done: its time becomes the clock. The volume is applied here, on
+  // the way out, so a change is heard from the device's next period on instead of after the 20
+  // buffers already queued at the old level have played.
   void consume(std::uint8_t* out, int length);
+  // Level 0..100 and mute, from any thread; kept across `reset`.
+  void setVolume(int level, bool muted) { volume_.set(level, muted); }
   double queuedSeconds() const;
   bool hasEnoughQueued() const { return queuedSeconds() >= kEnoughSeconds; }
   // Waits until every submitted buffer has been played, or `limit` has passed.
@@ -55,6 +61,7 @@ class AudioBufferRing {
   int playOffset_ = 0;
   double bytesPerSecond_ = 0;
   PlaybackClock* clock_ = nullptr;
+  SoundVolume volume_;
   std::condition_variable space_;  // a buffer came back, or the ring closed
   std::atomic<bool> closed_{false};  // written under the lock, so waits never miss it
 };

@@ -7,9 +7,10 @@ MediaPipeline::MediaPipeline(VideoSink& video, SoundSink& sound, PipelineEvents&
     : video_(video),
       sound_(sound),
       events_(events),
-      videoStage_(videoQueue_, ring_, gauge_, request_, video),
+      videoStage_(videoQueue_, ring_, gauge_, request_, video, counters_),
       audioStage_(audioQueue_, gauge_, request_, clock_, sound),
-      presenter_(ring_, gauge_, clock_, request_, osd_, video, events, [this] { return soundDrivesClock(); }) {
+      presenter_(ring_, gauge_, clock_, request_, osd_, video, events, [this] { return soundDrivesClock(); },
+                 PresenterOverlay{counters_, overlay_, [this] { return facts(); }}) {
   sound_.setClock(&clock_);
 }
 
@@ -38,8 +39,22 @@ void MediaPipeline::reset() {
   clock_.reset();
 }
 
+void MediaPipeline::setServer(const std::string& hostPort) {
+  std::lock_guard<std::mutex> g(factsLock_);
+  facts_.server = hostPort;
+}
+
+StreamFacts MediaPipeline::facts() const {
+  std::lock_guard<std::mutex> g(factsLock_);
+  return facts_;
+}
+
 bool MediaPipeline::openVideo(const VideoStreamInfo& info) {
   videoTimeBase_ = info.timeBase;
+  {
+    std::lock_guard<std::mutex> g(factsLock_);
+    facts_.videoCodec = "H.264";
+  }
   if (!videoStage_.open(info)) {
     videoState_ = StreamState::Failed;
     videoQueue_.flush();
@@ -53,6 +68,12 @@ bool MediaPipeline::openVideo(const VideoStreamInfo& info) {
 }
 
 bool MediaPipeline::openAudio(const AudioStreamInfo& info) {
+  audioTimeBase_ = info.timeBase;
+  {
+    std::lock_guard<std::mutex> g(factsLock_);
+    facts_.audioCodec = info.codec == AudioCodec::Mp3 ? "MP3" : info.codec == AudioCodec::Ac3 ? "AC-3" : "AAC";
+    facts_.audioRate = info.sampleRate;
+  }
   if (!audioStage_.open(info)) {
     audioState_ = StreamState::Failed;
     audioQueue_.flush();
@@ -91,12 +112,20 @@ void MediaPipeline::putVideo(const UnitRecord& record, std::int32_t seq) {
   if (record.dts != kNoTime && gauge_.isBuffering()) {
     if (auto notice = gauge_.account(videoTimeBase_ * 1000.0 * double(record.dts))) events_.bandwidthChanged(*notice);
   }
+  counted(record, record.dts, videoTimeBase_);
   videoQueue_.put(record, seq);
 }
 
 void MediaPipeline::putAudio(const UnitRecord& record, std::int32_t seq) {
   if (audioState_ == StreamState::Failed) return;
+  counted(record, record.pts, audioTimeBase_);
   audioQueue_.put(record, seq);
+}
+
+void MediaPipeline::counted(const UnitRecord& record, std::int64_t stamp, double timeBase) {
+  if (record.size > 0) counters_.add(counters_.bytesReceived, std::uint64_t(record.size));
+  // Units queued before their stream's information block have no time base yet.
+  if (stamp != kNoTime && timeBase > 0) counters_.queued(timeBase * double(stamp));
 }
 
 void MediaPipeline::queueEndMarkers(std::int32_t seq) {
@@ -141,6 +170,7 @@ void MediaPipeline::flushDecoding() {
     videoStage_.flushDecoder();
     ring_.reset();
   }
+  counters_.flushed();
   if (!soundDrivesClock()) {
     // Nothing else would ever move a clock left behind by trick play.
     clock_.setAudio(0.0);

@@ -12,12 +12,15 @@
 #include "viewer/media/AudioDecodeStage.h"
 #include "viewer/media/BufferGauge.h"
 #include "viewer/media/FrameRing.h"
+#include "viewer/media/OnScreenOverlay.h"
 #include "viewer/media/OsdTextSlot.h"
 #include "viewer/media/PacketQueue.h"
 #include "viewer/media/PlaybackClock.h"
+#include "viewer/media/PlaybackCounters.h"
 #include "viewer/media/PlaybackRequest.h"
 #include "viewer/media/Presenter.h"
 #include "viewer/media/SoundSink.h"
+#include "viewer/media/StatisticsBlock.h"
 #include "viewer/media/StreamInfo.h"
 #include "viewer/media/VideoDecodeStage.h"
 #include "viewer/media/VideoSink.h"
@@ -73,6 +76,12 @@ class MediaPipeline {
 
   double currentClock() const { return clock_.current(); }
   void setOsdText(const std::string& text) { osd_.set(text); }
+  // Volume, channel digits and statistics over the picture, from any thread.
+  OnScreenOverlay& overlay() { return overlay_; }
+  const PlaybackCounters& counters() const { return counters_; }
+  // host:port of the stream address, for the statistics block.
+  void setServer(const std::string& hostPort);
+  StreamFacts facts() const;
 
   BufferGauge& gauge() { return gauge_; }
   const FrameRing& ring() const { return ring_; }
@@ -85,6 +94,8 @@ class MediaPipeline {
   void audioThread();
   bool soundDrivesClock() const;
   void stageEnded();
+  // Counts a unit on its way into a queue: its bytes, and its stream time for the seconds buffered.
+  void counted(const UnitRecord& record, std::int64_t stamp, double timeBase);
 
   VideoSink& video_;
   SoundSink& sound_;
@@ -93,11 +104,16 @@ class MediaPipeline {
   PlaybackRequest request_;
   PlaybackClock clock_;
   OsdTextSlot osd_;
+  OnScreenOverlay overlay_;
+  PlaybackCounters counters_;
+  mutable std::mutex factsLock_;  // the reading thread writes the facts, the display thread reads them
+  StreamFacts facts_;
   PacketQueue videoQueue_;
   PacketQueue audioQueue_;
   FrameRing ring_;
   BufferGauge gauge_;
   double videoTimeBase_ = 0.0;
+  double audioTimeBase_ = 0.0;
   VideoDecodeStage videoStage_;
   AudioDecodeStage audioStage_;
   Presenter presenter_;

@@ -29,6 +29,8 @@ PaceDecision adjustDelay(double delay, double pictureTime, double clock) {
   return {true, delay};
 }
 
+bool isLate(double pictureTime, double clock) { return pictureTime - clock < kLateLimit; }
+
 double trickPlayDelay(double now, double lastWall) {
   if (lastWall <= 0) return kTrickInterval;
   const double elapsed = now - lastWall;

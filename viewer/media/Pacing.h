@@ -28,6 +28,9 @@ class PictureInterval {
 // Stretches or shrinks the interval to the next picture so that pictures follow the clock.
 PaceDecision adjustDelay(double delay, double pictureTime, double clock);
 
+// A picture shown this far behind the clock: the display does not wait after it.
+bool isLate(double pictureTime, double clock);
+
 // Trick play shows a picture about every 0.4 s of wall time, whatever the stream's timestamps.
 double trickPlayDelay(double nowSeconds, double lastWallSeconds);
 

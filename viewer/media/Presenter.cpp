@@ -8,7 +8,8 @@
 namespace VidarinCore {
 
 Presenter::Presenter(FrameRing& ring, BufferGauge& gauge, PlaybackClock& clock, const PlaybackRequest& request,
-                     OsdTextSlot& osd, VideoSink& video, PipelineEvents& events, std::function<bool()> soundDrivesClock)
+                     OsdTextSlot& osd, VideoSink& video, PipelineEvents& events, std::function<bool()> soundDrivesClock,
+                     PresenterOverlay overlay)
     : ring_(ring),
       gauge_(gauge),
       clock_(clock),
@@ -16,7 +17,8 @@ Presenter::Presenter(FrameRing& ring, BufferGauge& gauge, PlaybackClock& clock, 
       osd_(osd),
       video_(video),
       events_(events),
-      soundDrivesClock_(std::move(soundDrivesClock)) {}
+      soundDrivesClock_(std::move(soundDrivesClock)),
+      extra_(std::move(overlay)) {}
 
 Presenter::~Presenter() {
   finish();
@@ -33,10 +35,32 @@ void Presenter::join() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool Presenter::redrawText() {
-  if (!osd_.pending() || !pictureShown_) return false;
-  if (auto text = osd_.take()) video_.present(lastWidth_, lastHeight_, aspect_, true, &*text);
+bool Presenter::refreshOverlay() {
+  const auto now = OnScreenOverlay::Clock::now();
+  const bool statisticsShown = extra_.overlay.statisticsShown();
+  if (statisticsShown && !statisticsWereShown_) statistics_.restart();
+  statisticsWereShown_ = statisticsShown;
+  if (statisticsShown && statistics_.due(now))
+    extra_.overlay.setStatistics(statistics_.text(extra_.counters, extra_.facts(), clock_.current(), now));
+  std::optional<OverlayText> change = extra_.overlay.takeChange(now);
+  if (!change) return false;
+  video_.setOverlay(*change);
   return true;
+}
+
+bool Presenter::redrawText() {
+  const bool overlayChanged = refreshOverlay();
+  if (!pictureShown_) return false;
+  if (osd_.pending()) {
+    if (auto text = osd_.take()) {
+      lastText_ = *text;
+      video_.present(lastWidth_, lastHeight_, aspect_, true, &*text);
+    }
+    return true;
+  }
+  if (!overlayChanged) return false;
+  video_.present(lastWidth_, lastHeight_, aspect_, true, lastText_.empty() ? nullptr : &lastText_);
+  return false;  // nothing more is waiting: the caller may wait as usual
 }
 
 void Presenter::run() {
@@ -49,6 +73,7 @@ void Presenter::run() {
     }
     if (!ring_.waitForPicture(kEmptyBeforeRebuffer)) {
       if (finished_) break;
+      redrawText();
       if (request_.speedStep == 0 && pictureShown_) gauge_.rebuffer(clock_.current());
       clock_.dropAnchor();
       continue;
@@ -70,12 +95,23 @@ void Presenter::show(const MyFrame& frame) {
   pictureShown_ = true;
   if (request_.speedStep != 0) osd_.set(trickText(request_.speedStep));
   const double t = frame.time;
-  if (video_.upload(frame) != 0) return;
+  refreshOverlay();
+  if (video_.upload(frame) != 0) {
+    extra_.counters.add(extra_.counters.picturesDropped);
+    return;
+  }
   if (aspect_ <= 0.0f) aspect_ = displayAspect(frame.width, frame.height, frame.sarNum, frame.sarDen);
   lastWidth_ = frame.width;
   lastHeight_ = frame.height;
   const std::optional<std::string> text = osd_.take();
+  if (text) {
+    lastText_ = *text;
+  } else {
+    lastText_.clear();
+  }
   video_.present(frame.width, frame.height, aspect_, true, text ? &*text : nullptr);
+  extra_.counters.add(extra_.counters.picturesShown);
+  if (!request_.trickPlay && isLate(t, clock_.current())) extra_.counters.add(extra_.counters.picturesLate);
   clock_.setVideo(t);
   if (request_.duration > 0) {
     const int s = static_cast<int>(t);

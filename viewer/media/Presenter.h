@@ -8,10 +8,13 @@
 
 #include "viewer/media/BufferGauge.h"
 #include "viewer/media/FrameRing.h"
+#include "viewer/media/OnScreenOverlay.h"
 #include "viewer/media/OsdTextSlot.h"
 #include "viewer/media/Pacing.h"
 #include "viewer/media/PlaybackClock.h"
+#include "viewer/media/PlaybackCounters.h"
 #include "viewer/media/PlaybackRequest.h"
+#include "viewer/media/StatisticsBlock.h"
 #include "viewer/media/VideoSink.h"
 
 namespace VidarinCore {
@@ -24,6 +27,14 @@ class PipelineEvents {
   virtual void bandwidthChanged(int low) = 0;
 };
 
+// What the display thread needs beside the pictures for the overlay: where to count, what to show,
+// and the stream's facts for the statistics block.
+struct PresenterOverlay {
+  PlaybackCounters& counters;
+  OnScreenOverlay& overlay;
+  std::function<StreamFacts()> facts;
+};
+
 class Presenter {
  public:
   // The ring empty this long at normal speed, after a picture was shown, starts a rebuffer.
@@ -33,7 +44,8 @@ class Presenter {
   static constexpr auto kWaitStep = std::chrono::milliseconds(100);
 
   Presenter(FrameRing& ring, BufferGauge& gauge, PlaybackClock& clock, const PlaybackRequest& request,
-            OsdTextSlot& osd, VideoSink& video, PipelineEvents& events, std::function<bool()> soundDrivesClock);
+            OsdTextSlot& osd, VideoSink& video, PipelineEvents& events, std::function<bool()> soundDrivesClock,
+            PresenterOverlay overlay);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -48,9 +60,12 @@ class Presenter {
 
  private:
   void run();
-  // Waiting (gate closed, or no clock yet): redraws the last picture when text is waiting for it.
+  // Waiting (gate closed, or no clock yet): redraws the last picture when text is waiting for it
+  // or the overlay changed; true when it drew.
   bool redrawText();
   void show(const MyFrame& frame);
+  // Writes the statistics when due and hands a changed overlay to the output; true when it changed.
+  bool refreshOverlay();
 
   FrameRing& ring_;
   BufferGauge& gauge_;
@@ -60,6 +75,7 @@ class Presenter {
   VideoSink& video_;
   PipelineEvents& events_;
   std::function<bool()> soundDrivesClock_;
+  PresenterOverlay extra_;
 
   std::atomic<bool> finished_{false};
   std::atomic<bool> pictureShown_{false};
@@ -71,6 +87,10 @@ class Presenter {
   double lastWall_ = 0.0;
   int lastPosted_ = 0;
   PictureInterval interval_;
+  StatisticsBlock statistics_;
+  bool statisticsWereShown_ = false;
+  // The trick-play text drawn with the last picture: a redraw for the overlay alone keeps it.
+  std::string lastText_;
 };
 
 }  // namespace VidarinCore

@@ -26,6 +26,7 @@ class SdlAudioOutput : public SoundSink {
   bool hasEnoughQueued() const override { return ring_.hasEnoughQueued(); }
   void drain() override { ring_.drain(kDrainLimit); }
   void abort() override { ring_.close(); }
+  void setVolume(int level, bool muted) override { ring_.setVolume(level, muted); }
   int rate() const { return rate_; }
 
  private:

@@ -86,6 +86,7 @@ bool SdlVideoRenderer::windowSize(int& w, int& h) {
 
 void SdlVideoRenderer::dropOutput() {
   osd_.drop();
+  overlay_.drop();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);  // a foreign window itself stays
@@ -220,6 +221,7 @@ void SdlVideoRenderer::present(int width, int height, float aspect, bool showPic
     const SDL_Rect dst{target.left, target.top, target.width(), target.height()};
     if (src.w > 0 && src.h > 0) SDL_RenderCopy(renderer_, texture_, &src, &dst);
   }
+  if (!overlay_.empty()) overlay_.draw(renderer_, target);
   if (osdText) osd_.draw(renderer_, target, *osdText);
   SDL_RenderPresent(renderer_);
   ++presents_;

@@ -14,6 +14,7 @@
 
 #include "viewer/media/Letterbox.h"
 #include "viewer/media/SdlOsdText.h"
+#include "viewer/media/SdlOverlay.h"
 #include "viewer/media/VideoSink.h"
 
 struct SwsContext;
@@ -39,6 +40,8 @@ class SdlVideoRenderer : public VideoSink {
   void present(int width, int height, float aspect, bool showPicture, const std::string* osdText) override;
   // The window's size in mode 1 (pictures are scaled by us), from any thread.
   Size pictureArea() const override;
+  void setOverlay(const OverlayText& overlay) override { overlay_.set(overlay); }
+  const SdlOverlay& overlay() const { return overlay_; }
 
   // Chooses the path before the first picture instead of asking the renderer (to compare them).
   void forceMode(Mode mode) { mode_ = mode; }
@@ -72,6 +75,7 @@ class SdlVideoRenderer : public VideoSink {
   int scaledW_ = 0;
   int scaledH_ = 0;
   SdlOsdText osd_;
+  SdlOverlay overlay_;
   mutable std::mutex targetLock_;
   Rect target_;
   std::atomic<int> presents_{0};

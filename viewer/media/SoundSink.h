@@ -21,6 +21,8 @@ class SoundSink {
   virtual void drain() = 0;
   // Releases a writer blocked on full buffers for good (shutting down).
   virtual void abort() = 0;
+  // Level 0..100 and mute; takes effect within a device period, whether open yet or not.
+  virtual void setVolume(int level, bool muted) = 0;
 };
 
 // No device: every open fails, so playback runs on the video clock alone.
@@ -33,6 +35,7 @@ class NullSoundSink : public SoundSink {
   bool hasEnoughQueued() const override { return false; }
   void drain() override {}
   void abort() override {}
+  void setVolume(int, bool) override {}
 };
 
 }  // namespace VidarinCore

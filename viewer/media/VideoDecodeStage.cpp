@@ -7,8 +7,8 @@
 namespace VidarinCore {
 
 VideoDecodeStage::VideoDecodeStage(PacketQueue& queue, FrameRing& ring, BufferGauge& gauge,
-                                   const PlaybackRequest& request, const VideoSink& video)
-    : queue_(queue), ring_(ring), gauge_(gauge), request_(request), video_(video) {}
+                                   const PlaybackRequest& request, const VideoSink& video, PlaybackCounters& counters)
+    : queue_(queue), ring_(ring), gauge_(gauge), request_(request), video_(video), counters_(counters) {}
 
 Size VideoDecodeStage::fitFor(const PictureView& p) const {
   const Size area = video_.pictureArea();
@@ -39,16 +39,20 @@ void VideoDecodeStage::decode(const MyPacket& unit) {
   if (unit.size >= AccessUnitJoiner::kMaxUnitBytes) return;
   std::lock_guard<std::mutex> g(lock_);
   if (unit.sequence != request_.sequence) return;
-  decoder_.decode(
+  const int pictures = decoder_.decode(
       unit.data.data(), unit.size, unit.dts == kNoTime ? 0 : unit.dts,
       [&](const VideoDecoder::Picture& p) {
+        counters_.width.store(p.view.width, std::memory_order_relaxed);
+        counters_.height.store(p.view.height, std::memory_order_relaxed);
         if (waitingIntra_) {
           if (p.intra) waitingIntra_ = false;
           return;
         }
-        ring_.push(p.view, double(static_cast<std::uint64_t>(p.time)) * timeBase_, fitFor(p.view));
+        if (!ring_.push(p.view, double(static_cast<std::uint64_t>(p.time)) * timeBase_, fitFor(p.view)))
+          counters_.add(counters_.picturesDropped);
       },
       request_.trickPlay);
+  if (pictures < 0) counters_.add(counters_.picturesDropped);
 }
 
 }  // namespace VidarinCore

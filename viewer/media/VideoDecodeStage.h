@@ -9,6 +9,7 @@
 #include "viewer/media/BufferGauge.h"
 #include "viewer/media/FrameRing.h"
 #include "viewer/media/PacketQueue.h"
+#include "viewer/media/PlaybackCounters.h"
 #include "viewer/media/PlaybackRequest.h"
 #include "viewer/media/StreamInfo.h"
 #include "viewer/media/VideoDecoder.h"
@@ -19,7 +20,7 @@ namespace VidarinCore {
 class VideoDecodeStage {
  public:
   VideoDecodeStage(PacketQueue& queue, FrameRing& ring, BufferGauge& gauge, const PlaybackRequest& request,
-                   const VideoSink& video);
+                   const VideoSink& video, PlaybackCounters& counters);
 
   bool open(const VideoStreamInfo& info);
   // The decoding loop, on the video thread: returns at the end marker or once `stop` is called.
@@ -42,6 +43,7 @@ class VideoDecodeStage {
   BufferGauge& gauge_;
   const PlaybackRequest& request_;
   const VideoSink& video_;
+  PlaybackCounters& counters_;
   VideoDecoder decoder_;
   double timeBase_ = 0.0;
   std::mutex lock_;

@@ -6,6 +6,7 @@
 
 #include "viewer/media/Letterbox.h"
 #include "viewer/media/MyFrame.h"
+#include "viewer/media/OnScreenOverlay.h"
 
 namespace VidarinCore {
 
@@ -26,6 +27,9 @@ class VideoSink {
   // letterboxed place there (so the decoding thread scales them on their way into the ring instead
   // of copying them at full size); 0 x 0 when it takes them at their own size.
   virtual Size pictureArea() const { return {}; }
+  // The volume, digits and statistics texts drawn over every picture from now on (display thread,
+  // only when they change); an empty overlay draws nothing.
+  virtual void setOverlay(const OverlayText&) {}
 };
 
 class NullVideoSink : public VideoSink {

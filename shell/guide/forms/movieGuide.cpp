@@ -84,6 +84,31 @@ QString readFieldsScript() {
       .arg(names.join(u','));
 }
 
+// Each item's own fields, in page order: an item carries them as data-c_* attributes, or as named
+// elements inside it.
+QString readItemsScript() {
+  QStringList names;
+  for (const MediaInfo::PageField& f : MediaInfo::pageFields()) names << QStringLiteral("\"%1\"").arg(f.field);
+  return QStringLiteral(R"JS(
+(function () {
+  var names = [%1];
+  return Array.prototype.map.call(document.getElementsByName("clip_control"), function (item) {
+    var out = {};
+    names.forEach(function (name) {
+      var value = item.getAttribute("data-" + name);
+      if (value === null) {
+        var inner = item.querySelector("[name='" + name + "']");
+        if (inner && typeof inner.value === "string") value = inner.value;
+      }
+      if (value !== null) out[name] = value;
+    });
+    return out;
+  });
+})()
+)JS")
+      .arg(names.join(u','));
+}
+
 QString qWebChannelSource() {
   QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -326,6 +351,22 @@ void movieGuide::wirePage() {
   epgBrowser_->page()->runJavaScript(QString::fromLatin1(kWireItems), kBridgeWorld, [this](const QVariant& count) {
     wiredItems_ = count.isValid() ? count.toInt() : 0;
     emit pageWired(wiredItems_);
+    readPageItems();
+  });
+}
+
+void movieGuide::readPageItems() {
+  epgBrowser_->page()->runJavaScript(readItemsScript(), kBridgeWorld, [this](const QVariant& result) {
+    QList<MediaInfo> items;
+    for (const QVariant& entry : result.toList()) {
+      QMap<QString, QString> values;
+      const QVariantMap map = entry.toMap();
+      for (auto it = map.constBegin(); it != map.constEnd(); ++it) values.insert(it.key(), it.value().toString());
+      MediaInfo item;
+      item.fillNeededInfo(values);
+      items.append(item);
+    }
+    emit pageItemsRead(items);
   });
 }
 

@@ -63,6 +63,9 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   void panelButtonClicked(GuidePanelModel::Button button);
   // Every load of the visible browser has been wired (count of items).
   void pageWired(int items);
+  // After each wiring: every item of the page read into a record, in page order (the channel list
+  // comes from these).
+  void pageItemsRead(const QList<MediaInfo>& items);
   // The form closes for good: a running download is cancelled.
   void closing();
   // The library windows, always offered beside the close button.
@@ -81,6 +84,7 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   void coverUntilDrawn();
   void checkDrawn();
   void wirePage();
+  void readPageItems();
   void renderPanel();
   void placeOverlays();
 

@@ -41,6 +41,9 @@ class MediaControl : public QObject {
 
   virtual bool mute() const = 0;
   virtual void setMute(bool on) = 0;
+  // Sound level 0..100 (100 as the media comes); kept for every media opened later.
+  virtual int volume() const = 0;
+  virtual void setVolume(int level) = 0;
   // The picture covers the whole screen.
   virtual bool fullScreen() const = 0;
   virtual void setFullScreen(bool on) = 0;

@@ -21,6 +21,8 @@ class NullMediaControl : public MediaControl {
   double duration() const override { return 0; }
   bool mute() const override { return mute_; }
   void setMute(bool on) override { mute_ = on; }
+  int volume() const override { return volume_; }
+  void setVolume(int level) override { volume_ = level; }
   bool fullScreen() const override { return false; }
   void setFullScreen(bool) override {}
 
@@ -28,4 +30,5 @@ class NullMediaControl : public MediaControl {
   QString url_;
   bool autoStart_ = true;
   bool mute_ = false;
+  int volume_ = 100;
 };

@@ -1,6 +1,8 @@
 // The main window as the playback cores see it: the picture area, the on-screen buttons and focus.
 #pragma once
 
+class QString;
+
 class PlaybackWindow {
  public:
   virtual ~PlaybackWindow() = default;
@@ -12,4 +14,6 @@ class PlaybackWindow {
   virtual void showMenuAndExitButtons() = 0;
   virtual void setFullScreenButtonVisible(bool visible) = 0;
   virtual void focusMainWindow() = 0;
+  // A line of text in the middle of the picture area while no viewer draws there; empty takes it away.
+  virtual void showPictureNote(const QString& text) = 0;
 };

@@ -1,7 +1,6 @@
 // The media library window: the playlist page in a browser, driven by keys and the mouse.
 #include "shell/library/forms/mediaLibrary.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +15,7 @@
 #include "shell/library/PlaylistEntryHtml.h"
 #include "shell/library/forms/PlaylistPageBridge.h"
 #include "shell/session/General.h"
+#include "shell/session/ShellPaths.h"
 #include "shell/session/forms/Twips.h"
 #include "shell/session/forms/popupwindow.h"
 
@@ -40,7 +40,7 @@ QString handler(bool on) { return on ? QStringLiteral("onmouseover") : QStringLi
 }  // namespace
 
 QString mediaLibrary::defaultSkinPath() {
-  return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kSkinFile);
+  return ShellPaths::dataFile(QLatin1String(kSkinFile));
 }
 
 mediaLibrary::mediaLibrary(QWidget* mainWindow, const QString& skinPath)

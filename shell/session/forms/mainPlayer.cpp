@@ -41,6 +41,12 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
   h264Screen_->setAutoFillBackground(true);
   h264Screen_->setFocusPolicy(Qt::StrongFocus);
   h264Screen_->installEventFilter(this);
+  pictureNote_ = new QLabel(h264Screen_);
+  pictureNote_->setObjectName(QStringLiteral("pictureNote"));
+  pictureNote_->setAlignment(Qt::AlignCenter);
+  pictureNote_->setStyleSheet(QStringLiteral("color: #e0e0e0; font-size: 28px; background: transparent;"));
+  pictureNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  pictureNote_->hide();
 
   exitButton_ = new QPushButton(QStringLiteral("Exit"), this);
   exitButton_->setObjectName(QStringLiteral("exitbutton"));
@@ -207,9 +213,16 @@ void mainPlayer::resetPictureArea() {
   h264Screen_->update();
 }
 
+void mainPlayer::showPictureNote(const QString& text) {
+  pictureNote_->setText(text);
+  pictureNote_->setGeometry(h264Screen_->rect());
+  pictureNote_->setVisible(!text.isEmpty());
+}
+
 void mainPlayer::layOutPictureArea(bool /*fullScreen*/) {
   // Both modes give the picture area the whole window; the mode is only remembered by the launcher.
   h264Screen_->setGeometry(rect());
+  pictureNote_->setGeometry(h264Screen_->rect());
   h264Screen_->lower();
 }
 
@@ -234,6 +247,15 @@ bool mainPlayer::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         emit pictureKey(key->text(), key->key() == Qt::Key_Escape);
+        emit pictureKeyCode(key->key());
+        return true;
+      }
+      case QEvent::Wheel: {
+        // 120 eighths of a degree make one notch; touch pads send them in small pieces.
+        wheelRest_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        const int notches = wheelRest_ / 120;
+        wheelRest_ -= notches * 120;
+        if (notches) emit pictureWheel(notches);
         return true;
       }
       case QEvent::MouseButtonDblClick:

@@ -2,6 +2,7 @@
 // player's place, the on-screen controls that follow the mouse, and exit.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +85,7 @@ class mainPlayer : public QWidget, public SignInView, public PlaybackWindow {
 
   // PlaybackWindow.
   void resetPictureArea() override;
+  void showPictureNote(const QString& text) override;
   void layOutPictureArea(bool fullScreen) override;
   void showMenuAndExitButtons() override;
   void setFullScreenButtonVisible(bool visible) override;
@@ -99,6 +101,10 @@ class mainPlayer : public QWidget, public SignInView, public PlaybackWindow {
   void pictureKey(const QString& text, bool escape);
   void pictureDoubleClicked();
   void pictureResized();
+  // Every key pressed in the picture area by its key code (Page Up and Down, the arrows), beside
+  // pictureKey; and wheel notches over it (positive away from the user).
+  void pictureKeyCode(int key);
+  void pictureWheel(int notches);
   void fullScreenButtonClicked();
   void menuButtonClicked();
 
@@ -140,8 +146,10 @@ class mainPlayer : public QWidget, public SignInView, public PlaybackWindow {
   QPointer<navigation> navigation_;
   QPointer<menu_button> menuButton_;
   QWidget* h264Screen_;
+  QLabel* pictureNote_;  // painted by Qt into the picture area's window, seen while no viewer draws
   QPointer<QWidget> mediaWidget_;
   QPushButton* exitButton_;
   QPushButton* fullScreenButton_;
   QTimer fadeouttimer_, tmrCheckMouse_;
+  int wheelRest_ = 0;  // eighths of a degree turned over the picture short of a whole notch
 };

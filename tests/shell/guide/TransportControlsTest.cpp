@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "shell/guide/ChannelZapper.h"
+#include "shell/guide/VolumeControl.h"
+#include "shell/guide/VolumeSettings.h"
 #include "tests/shell/guide/support/PlaybackRig.h"
 #include "winmsg/Messages.h"
 
@@ -132,4 +137,66 @@ TEST(TransportControlsTest, PictureKeys) {
   EXPECT_FALSE(p.viewer.isFullScreen());
   p.transport.pictureDoubleClicked();
   EXPECT_TRUE(p.viewer.isFullScreen());
+}
+
+TEST(TransportControlsTest, ChannelAndSoundKeysOfThePictureArea) {
+  auto channel = [](const char* id) {
+    MediaInfo m;
+    m.iptvID = QString::fromLatin1(id);
+    m.streamtype = "iptv";
+    return m;
+  };
+  const struct {
+    const char* type;  // what plays
+    const char* text;  // typed keys, one character each ("" for none)
+    int code;          // a key without text, or 0
+    QStringList tuned;
+    std::vector<quint64> commands;
+    int level;
+  } cases[] = {
+      {"iptv", "", Qt::Key_PageDown, {"b"}, {}, 50},
+      {"iptv", "", Qt::Key_Down, {"b"}, {}, 50},
+      {"iptv", "", Qt::Key_PageUp, {"c"}, {}, 50},
+      {"iptv", "", Qt::Key_Up, {"c"}, {}, 50},
+      {"iptv", "", Qt::Key_Left, {}, {}, 50},
+      {"iptv", "2\r", 0, {"b"}, {winmsg::WM_VIEWER_CHANNEL_DIGITS, winmsg::WM_VIEWER_CHANNEL_DIGITS}, 50},
+      {"iptv", "\r", 0, {}, {}, 50},  // Enter with no number typed
+      {"iptv", "i", 0, {}, {winmsg::WM_VIEWER_STATISTICS}, 50},
+      {"iptv", "+", 0, {}, {winmsg::WM_VIEWER_VOLUME}, 55},
+      {"iptv", "-", 0, {}, {winmsg::WM_VIEWER_VOLUME}, 45},
+      {"iptv", "m", 0, {}, {winmsg::WM_VIEWER_VOLUME}, 50},
+      // A title is no channel: the channel keys do nothing, the others work as ever.
+      {"vod", "", Qt::Key_PageDown, {}, {}, 50},
+      {"vod", "2\r", 0, {}, {}, 50},
+      {"vod", "=", 0, {}, {winmsg::WM_VIEWER_VOLUME}, 55},
+  };
+  for (const auto& c : cases) {
+    Playing p(c.type, -1, 0);
+    p.state.currentSelected = channel("a");
+    p.state.currentSelected.streamtype = c.type;
+    QTemporaryDir dir;
+    VolumeSettings settings(dir.filePath("player.ini"));
+    settings.setLevel(50);
+    VolumeControl volume(settings, p.viewer, nullptr);
+    QStringList tuned;
+    ChannelZapper zapper({[&] {
+                            return p.viewer.PlayerCurrentStatus() == h264Player::Status::Playing &&
+                                   p.state.currentSelected.streamtype == "iptv";
+                          },
+                          [&] { return p.state.currentSelected; },
+                          [&](const MediaInfo& item) { tuned << item.iptvID; },
+                          [&](int number, int digits) { p.viewer.showChannelDigits(number, digits); }});
+    zapper.setChannels(ChannelList::fromItems({channel("a"), channel("b"), channel("c")}));
+    p.transport.setZapper(&zapper);
+    p.transport.setVolume(&volume);
+    p.received();  // what the volume control's start applied
+
+    for (const char* k = c.text; *k; ++k) p.transport.pictureKey(QString(QLatin1Char(*k)), false);
+    if (c.code) p.transport.pictureKeyCode(c.code);
+    const std::string what = std::string(c.type) + " '" + c.text + "' " + std::to_string(c.code);
+    EXPECT_EQ(tuned, c.tuned) << what;
+    EXPECT_EQ(p.received(), c.commands) << what;
+    EXPECT_EQ(volume.level(), c.level) << what;
+    EXPECT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Playing) << what;
+  }
 }

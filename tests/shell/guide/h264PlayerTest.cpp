@@ -148,6 +148,10 @@ TEST_F(h264PlayerTest, CommandsReachTheViewerOnlyWhenTheyMayAct) {
   // A second start notice of the same viewer changes nothing.
   notify(winmsg::WM_VIEWER_STARTED, viewer->handle() + 1);
   EXPECT_EQ(player.viewerWindow(), viewer->handle());
+  // The viewer learns the sound level first thing (once, for its one start).
+  auto volume = viewer->read(5000);
+  ASSERT_TRUE(volume.has_value());
+  EXPECT_EQ(volume->message, winmsg::WM_VIEWER_VOLUME);
 
   player.fastforward();
   player.rewind();
@@ -238,4 +242,49 @@ TEST(h264PlayerTimeString, Table) {
     const char* text;
   } cases[] = {{0, "0:00.00"}, {59, "0:00.59"}, {3725, "1:02.05"}, {32768, "9:06.08"}, {360000, "100:00.00"}};
   for (const auto& c : cases) EXPECT_EQ(h264Player::TimeString(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(h264PlayerTest, EveryViewerLearnsTheSoundAndTheStatisticsAtItsStart) {
+  // Chosen before any viewer runs: nothing to post to yet.
+  player.setVolume(40, true, true);
+  player.setStatistics(true);
+  for (const char* url : {"rvs://h/news", "rvs://h/sports"}) {
+    player.loadContent(url);
+    auto viewer = announceViewer();
+    auto volume = viewer->read(5000);
+    ASSERT_TRUE(volume.has_value()) << url;
+    EXPECT_EQ(volume->message, winmsg::WM_VIEWER_VOLUME) << url;
+    EXPECT_EQ(volume->wParam, 40) << url;
+    EXPECT_EQ(volume->lParam, winmsg::kVolumeMuted) << url;  // applied quietly, not shown
+    auto statistics = viewer->read(5000);
+    ASSERT_TRUE(statistics.has_value()) << url;
+    EXPECT_EQ(statistics->message, winmsg::WM_VIEWER_STATISTICS) << url;
+    EXPECT_EQ(statistics->wParam, 1) << url;
+  }
+
+  // Changes while a viewer runs reach it at once, the level shown; the statistics go off for good.
+  player.loadContent("rvs://h/news");
+  auto viewer = announceViewer();
+  while (viewer->read(300)) {
+  }
+  player.setVolume(120, false, true);
+  player.setStatistics(false);
+  player.showChannelDigits(7, 2);
+  auto volume = viewer->read(5000);
+  ASSERT_TRUE(volume.has_value());
+  EXPECT_EQ(volume->wParam, 100);  // clamped
+  EXPECT_EQ(volume->lParam, winmsg::kVolumeShow);
+  auto statistics = viewer->read(5000);
+  ASSERT_TRUE(statistics.has_value());
+  EXPECT_EQ(statistics->wParam, 0);
+  auto digits = viewer->read(5000);
+  ASSERT_TRUE(digits.has_value());
+  EXPECT_EQ(digits->message, winmsg::WM_VIEWER_CHANNEL_DIGITS);
+  EXPECT_EQ(digits->wParam, 7);
+  EXPECT_EQ(digits->lParam, 2);
+
+  player.loadContent("rvs://h/sports");
+  auto next = announceViewer();
+  ASSERT_TRUE(next->read(5000).has_value());  // the volume
+  EXPECT_FALSE(next->read(300).has_value());  // and no statistics
 }

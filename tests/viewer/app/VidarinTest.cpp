@@ -1,10 +1,13 @@
 // The playback controller in process, against kelvo-rvsd, with outputs that draw and sound nothing
-// but record what they were given: open, seek, fast forward, rewind, end of stream, shutdown.
+// but record what they were given: open, seek, fast forward, rewind, end of stream, shutdown, and
+// the volume, channel digits and statistics.
 #include "viewer/app/Vidarin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +15,7 @@
 
 #include "MediaFixture.h"
 #include "rvs/RVSPacket.h"
+#include "viewer/media/AudioBufferRing.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/RvsdServer.h"
 #include "winmsg/Endpoint.h"
@@ -44,11 +48,92 @@ class RecordingVideo : public NullVideoSink {
     std::lock_guard<std::mutex> g(lock_);
     return shown_;
   }
+  void setOverlay(const OverlayText& overlay) override {
+    std::lock_guard<std::mutex> g(lock_);
+    overlay_ = overlay;
+  }
+  OverlayText overlay() {
+    std::lock_guard<std::mutex> g(lock_);
+    return overlay_;
+  }
 
  private:
   std::mutex lock_;
   double uploaded_ = 0.0;
   std::vector<Shown> shown_;
+  OverlayText overlay_;
+};
+
+// A sound device that keeps everything: the real buffer ring (where the volume is applied) with a
+// thread in the device's place that takes whole buffers at the stream's pace. It records what was
+// written and what the "device" took; with whole buffers only and no silence in between, the
+// second is the first, buffer by buffer, with the volume of the moment applied.
+class RecordingSound : public SoundSink {
+ public:
+  ~RecordingSound() override {
+    ring_.close();
+    stop_ = true;
+    if (device_.joinable()) device_.join();
+  }
+  bool open(int rate) override {
+    ring_.reset(rate);
+    rate_ = rate;
+    device_ = std::thread([this] { play(); });
+    return true;
+  }
+  bool isOpen() const override { return rate_ > 0; }
+  void setClock(PlaybackClock* clock) override { ring_.setClock(clock); }
+  void write(const std::uint8_t* data, int length, double time) override {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      written_.insert(written_.end(), data, data + length);
+    }
+    ring_.write(data, length, time);
+  }
+  bool hasEnoughQueued() const override { return ring_.hasEnoughQueued(); }
+  void drain() override { ring_.drain(std::chrono::seconds(10)); }
+  void abort() override { ring_.close(); }
+  void setVolume(int level, bool muted) override { ring_.setVolume(level, muted); }
+
+  // Bytes the device has taken so far.
+  std::size_t played() {
+    std::lock_guard<std::mutex> g(lock_);
+    return played_.size();
+  }
+  // Samples [from, to) of what was written and of what was played.
+  std::pair<std::vector<std::int16_t>, std::vector<std::int16_t>> samples(std::size_t from, std::size_t to) {
+    std::lock_guard<std::mutex> g(lock_);
+    std::vector<std::int16_t> in((to - from) / 2), out((to - from) / 2);
+    std::memcpy(in.data(), written_.data() + from, in.size() * 2);
+    std::memcpy(out.data(), played_.data() + from, out.size() * 2);
+    return {in, out};
+  }
+
+ private:
+  void play() {
+    const auto period = std::chrono::duration<double>(double(AudioBufferRing::kBufferBytes) / (rate_ * 4.0));
+    std::vector<std::uint8_t> buffer(AudioBufferRing::kBufferBytes);
+    while (!stop_) {
+      if (ring_.queuedBytes() < AudioBufferRing::kBufferBytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      ring_.consume(buffer.data(), int(buffer.size()));
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        played_.insert(played_.end(), buffer.begin(), buffer.end());
+      }
+      std::this_thread::sleep_for(period);
+    }
+  }
+
+  AudioBufferRing ring_;
+  int rate_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread device_;
+  std::mutex lock_;
+  std::vector<std::uint8_t> written_;
+  std::vector<std::uint8_t> played_;
 };
 
 // Stands between the controller and the wire: a seek returns to the controller only once the
@@ -115,11 +200,13 @@ class Controller : public ::testing::Test {
     ASSERT_TRUE(shell && self);
   }
 
-  std::unique_ptr<Vidarin> controller(std::unique_ptr<StreamReceiver> receiver = nullptr) {
+  std::unique_ptr<Vidarin> controller(std::unique_ptr<StreamReceiver> receiver = nullptr,
+                                      std::unique_ptr<SoundSink> sink = nullptr) {
     auto v = std::make_unique<RecordingVideo>();
     video = v.get();
-    return std::make_unique<Vidarin>(1, shell->handle(), self->handle(),
-                                     Outputs{std::move(v), std::make_unique<NullSoundSink>()}, std::move(receiver));
+    if (!sink) sink = std::make_unique<NullSoundSink>();
+    return std::make_unique<Vidarin>(1, shell->handle(), self->handle(), Outputs{std::move(v), std::move(sink)},
+                                     std::move(receiver));
   }
 
   // Reads notifications until `stop` says so (or the deadline); every one is kept in `seen`.
@@ -272,6 +359,87 @@ TEST_F(Controller, DestroyedWhileReadingShutsDownInOrderAndSaysNothing) {
   std::vector<winmsg::Message> after;
   while (auto m = shell->read(300)) after.push_back(*m);
   EXPECT_TRUE(after.empty()) << "first: " << (after.empty() ? 0 : after.front().message);
+}
+
+// The volume reaches the sound where the device takes it: full volume plays the decoded sound as
+// it is, a lower level scales it from the next buffer on, mute is silence.
+TEST_F(Controller, VolumeScalesTheSoundTheDeviceTakes) {
+  ASSERT_GT(server.port(), 0);
+  auto owned = std::make_unique<RecordingSound>();
+  RecordingSound* sound = owned.get();
+  auto v = controller(nullptr, std::move(owned));
+  v->setVolume(100, false, false);  // as the shell does before the sound starts: nothing shown
+  v->openStream(server.address("/clip_small").c_str(), 0, 1);
+  constexpr std::size_t kStretch = 8 * AudioBufferRing::kBufferBytes;
+  ASSERT_TRUE(waitFor([&] { return sound->played() >= kStretch; }));
+  const std::size_t full = sound->played();
+  v->setVolume(50, false, false);
+  ASSERT_TRUE(waitFor([&] { return sound->played() >= full + kStretch; }));
+  const std::size_t half = sound->played();
+  v->setVolume(50, true, false);
+  ASSERT_TRUE(waitFor([&] { return sound->played() >= half + kStretch; }));
+  const std::size_t muted = sound->played();
+
+  // The buffer being taken when the level changed may be either side of it: it is left out.
+  constexpr std::size_t kB = AudioBufferRing::kBufferBytes;
+  const auto [in1, out1] = sound->samples(0, full);
+  EXPECT_EQ(in1, out1) << "full volume: bit for bit what was decoded";
+  const auto [in2, out2] = sound->samples(full + kB, half);
+  double loudIn = 0;
+  for (std::size_t i = 0; i < in2.size(); ++i) {
+    ASSERT_NEAR(out2[i], in2[i] / 8.0, 0.5 + 1e-9) << "level 50 is an eighth, sample " << i;
+    loudIn += std::abs(in2[i]);
+  }
+  EXPECT_GT(loudIn, 1000.0) << "the title's tone was playing";
+  const auto [in3, out3] = sound->samples(half + kB, muted);
+  EXPECT_TRUE(std::all_of(out3.begin(), out3.end(), [](std::int16_t x) { return x == 0; })) << "muted is silence";
+  EXPECT_TRUE(video->overlay().volume.empty()) << "no show bit, no level on the picture";
+
+  v->setVolume(40, false, true);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().volume == "Volume 40%"; }));
+  v->setVolume(40, true, true);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().volume == "Muted"; }));
+  ASSERT_TRUE(waitFor([&] { return video->overlay().volume.empty(); })) << "the level goes by itself";
+}
+
+// The statistics block holds the stream's real size, codecs and server, and counts pictures.
+TEST_F(Controller, StatisticsHoldTheStreamsFactsWhileShown) {
+  ASSERT_GT(server.port(), 0);
+  auto v = controller();
+  v->showStatistics(true);  // as the shell posts it right after the start
+  v->openStream(server.address("/long").c_str(), 0, 1);
+  const std::string server_ = "127.0.0.1:" + std::to_string(server.port());
+  std::string text;
+  ASSERT_TRUE(waitFor([&] {
+    text = video->overlay().statistics;
+    return text.find("Resolution 320x180") != std::string::npos && text.find("kbit/s") != std::string::npos &&
+           text.find("Pictures   0 shown") == std::string::npos;
+  })) << text;
+  EXPECT_NE(text.find("Resolution 320x180"), std::string::npos) << text;
+  EXPECT_NE(text.find("Codecs     H.264, no sound"), std::string::npos) << text;
+  EXPECT_NE(text.find("Server     " + server_), std::string::npos) << text;
+  // The numbers move on while it is shown.
+  ASSERT_TRUE(waitFor([&] { return video->overlay().statistics != text; }));
+  v->showStatistics(false);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().statistics.empty(); }));
+}
+
+// The channel number keeps its leading zero, goes at once with a count of 0, and by itself when
+// the shell goes quiet.
+TEST_F(Controller, ChannelDigitsShowAndGo) {
+  ASSERT_GT(server.port(), 0);
+  auto v = controller();
+  v->openStream(server.address("/long").c_str(), 0, 1);
+  ASSERT_TRUE(positionReached(1));
+  v->showChannelDigits(0, 1);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().digits == "0"; }));
+  v->showChannelDigits(7, 2);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().digits == "07"; }));
+  v->showChannelDigits(7, 0);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().digits.empty(); }));
+  v->showChannelDigits(42, 2);
+  ASSERT_TRUE(waitFor([&] { return video->overlay().digits == "42"; }));
+  ASSERT_TRUE(waitFor([&] { return video->overlay().digits.empty(); })) << "gone 3 s after the last digit";
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ struct FakeController {
   void fastForward() { calls.push_back("fastForward"); }
   void rewind() { calls.push_back("rewind"); }
   void resumeNormalSpeed() { calls.push_back("resumeNormalSpeed"); }
+  void setVolume(int level, bool muted, bool show) {
+    calls.push_back("setVolume " + std::to_string(level) + (muted ? " muted" : "") + (show ? " shown" : ""));
+  }
+  void showChannelDigits(std::int64_t number, std::int64_t count) {
+    calls.push_back("showChannelDigits " + std::to_string(number) + " " + std::to_string(count));
+  }
+  void showStatistics(bool shown) { calls.push_back(shown ? "showStatistics on" : "showStatistics off"); }
 };
 
 struct DispatchCase {
@@ -45,6 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{"FastForward", {winmsg::WM_VIEWER_FAST_FORWARD, 0, 0}, {"fastForward"}},
                     DispatchCase{"Rewind", {winmsg::WM_VIEWER_REWIND, 0, 0}, {"rewind"}},
                     DispatchCase{"Play", {winmsg::WM_VIEWER_PLAY, 0, 0}, {"resumeNormalSpeed"}},
+                    DispatchCase{"Volume", {winmsg::WM_VIEWER_VOLUME, 40, 0}, {"setVolume 40"}},
+                    DispatchCase{"VolumeMutedAndShown",
+                                 {winmsg::WM_VIEWER_VOLUME, 40, winmsg::kVolumeMuted | winmsg::kVolumeShow},
+                                 {"setVolume 40 muted shown"}},
+                    DispatchCase{"VolumeShownOnly", {winmsg::WM_VIEWER_VOLUME, 100, winmsg::kVolumeShow},
+                                 {"setVolume 100 shown"}},
+                    DispatchCase{"VolumeOutOfRangeClamps", {winmsg::WM_VIEWER_VOLUME, 250, 0}, {"setVolume 100"}},
+                    DispatchCase{"VolumeNegativeClamps", {winmsg::WM_VIEWER_VOLUME, -3, 0}, {"setVolume 0"}},
+                    DispatchCase{"ChannelDigits", {winmsg::WM_VIEWER_CHANNEL_DIGITS, 7, 2}, {"showChannelDigits 7 2"}},
+                    DispatchCase{"ChannelDigitsOff", {winmsg::WM_VIEWER_CHANNEL_DIGITS, 0, 0}, {"showChannelDigits 0 0"}},
+                    DispatchCase{"StatisticsOn", {winmsg::WM_VIEWER_STATISTICS, 1, 0}, {"showStatistics on"}},
+                    DispatchCase{"StatisticsOff", {winmsg::WM_VIEWER_STATISTICS, 0, 0}, {"showStatistics off"}},
                     DispatchCase{"KeyF", {winmsg::WM_KEYUP, 'F', 0}, {"fastForward"}},
                     DispatchCase{"KeyP", {winmsg::WM_KEYUP, 'P', 0}, {"resumeNormalSpeed"}},
                     DispatchCase{"KeyR", {winmsg::WM_KEYUP, 'R', 0}, {"rewind"}},

@@ -98,3 +98,65 @@ TEST(AudioBufferRing, DrainEndsWhenPlayedOutOrClosedAndNeverHangs) {
   r.close();
   EXPECT_FALSE(r.drain(std::chrono::seconds(30)));
 }
+
+namespace {
+// n stereo frames of a loud square-ish pattern with both signs and the extremes.
+std::vector<std::int16_t> loudSamples(int frames) {
+  std::vector<std::int16_t> s(std::size_t(frames) * 2);
+  const std::int16_t pattern[] = {32767, -32768, 12345, -12345, 1, -1, 0, 20000};
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = pattern[i % 8];
+  return s;
+}
+std::vector<std::int16_t> consumed(AudioBufferRing& r, int bytes) {
+  std::vector<std::int16_t> out(std::size_t(bytes) / 2);
+  r.consume(reinterpret_cast<std::uint8_t*>(out.data()), bytes);
+  return out;
+}
+}  // namespace
+
+// The volume is applied as the device takes the sound: full volume is the very bytes written,
+// mute and level 0 exact silence, anything between the cubic gain.
+TEST(AudioBufferRing, VolumeScalesWhatTheDeviceTakes) {
+  struct Case {
+    int level;
+    bool muted;
+    double gain;
+  } cases[] = {{100, false, 1.0}, {50, false, 0.125}, {40, false, 0.064}, {1, false, 1e-6},
+               {0, false, 0.0},   {70, true, 0.0},    {100, true, 0.0}};
+  const std::vector<std::int16_t> in = loudSamples(kB / 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.muted ? " muted" : ""));
+    AudioBufferRing r;
+    r.reset(48000);
+    r.setVolume(c.level, c.muted);
+    r.write(reinterpret_cast<const std::uint8_t*>(in.data()), kB, 1.0);
+    const std::vector<std::int16_t> out = consumed(r, kB);
+    for (std::size_t i = 0; i < in.size(); ++i)
+      ASSERT_NEAR(out[i], in[i] * c.gain, 0.5 + 1e-9) << "sample " << i;
+    if (c.gain == 1.0) {
+      EXPECT_EQ(out, in) << "full volume leaves the sound bit for bit";
+    }
+    if (c.gain == 0.0) {
+      EXPECT_EQ(out, std::vector<std::int16_t>(in.size(), 0));
+    }
+  }
+}
+
+// With the buffers queued at full volume, a change is heard from the very next period the device
+// takes, not after the queue has played out.
+TEST(AudioBufferRing, AVolumeChangeIsHeardAtTheNextPeriod) {
+  AudioBufferRing r;
+  r.reset(44100);
+  const std::vector<std::int16_t> in = loudSamples(kB / 4);
+  for (int i = 0; i < AudioBufferRing::kBuffers - 1; ++i)  // the writer would wait for the 20th
+    r.write(reinterpret_cast<const std::uint8_t*>(in.data()), kB, double(i));
+  EXPECT_EQ(consumed(r, kB), in);
+  r.setVolume(30, true);
+  EXPECT_EQ(consumed(r, kB), std::vector<std::int16_t>(in.size(), 0));
+  r.setVolume(100, false);
+  r.reset(44100);  // a new device keeps the level
+  r.setVolume(50, false);
+  r.reset(48000);
+  r.write(reinterpret_cast<const std::uint8_t*>(in.data()), kB, 0.0);
+  EXPECT_EQ(consumed(r, kB)[0], 4096) << "32767 at an eighth";
+}

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -115,6 +116,7 @@ bool MpvMediaControl::ensureCore() {
   lib_->setWakeupCallback(mpv_, &MpvMediaControl::wakeup, this);
   coreEnded_ = false;
   if (mute_) setFlag("mute", true);
+  if (volume_ != 100) applyVolume();
   return true;
 }
 
@@ -368,6 +370,17 @@ void MpvMediaControl::seekNow(double seconds) {
 void MpvMediaControl::setMute(bool on) {
   mute_ = on;
   setFlag("mute", on);
+}
+
+void MpvMediaControl::setVolume(int level) {
+  volume_ = std::clamp(level, 0, 100);
+  applyVolume();
+}
+
+void MpvMediaControl::applyVolume() {
+  if (!mpv_) return;
+  double value = volume_;
+  lib_->setPropertyAsync(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvMediaControl::setFlag(const char* name, bool on) {

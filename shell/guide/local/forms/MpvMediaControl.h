@@ -42,6 +42,8 @@ class MpvMediaControl : public MediaControl {
   double duration() const override { return duration_; }
   bool mute() const override { return mute_; }
   void setMute(bool on) override;
+  int volume() const override { return volume_; }
+  void setVolume(int level) override;
   bool fullScreen() const override { return fullScreen_; }
   void setFullScreen(bool on) override;
 
@@ -65,6 +67,7 @@ class MpvMediaControl : public MediaControl {
   void closeMedia();
   void seekNow(double seconds);
   void setFlag(const char* name, bool on);
+  void applyVolume();
   void setState(PlayState state);
   PlayState openState() const;
   void fail(const QString& description);
@@ -93,6 +96,7 @@ class MpvMediaControl : public MediaControl {
   double pendingSeek_ = -1;
   bool seekInFlight_ = false;
   bool mute_ = false;
+  int volume_ = 100;
 
   bool fullScreen_ = false;
   QPointer<QWidget> home_;

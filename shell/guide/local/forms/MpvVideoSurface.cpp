@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QWheelEvent>
 
 MpvVideoSurface::MpvVideoSurface(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("wmpPlayer"));
@@ -28,7 +29,17 @@ void MpvVideoSurface::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (!event->text().isEmpty()) emit keyTyped(event->text());
   QWidget::keyPressEvent(event);
+}
+
+void MpvVideoSurface::wheelEvent(QWheelEvent* event) {
+  // 120 eighths of a degree make one notch; touch pads send them in small pieces.
+  wheelRest_ += event->angleDelta().y();
+  const int notches = wheelRest_ / 120;
+  wheelRest_ -= notches * 120;
+  if (notches) emit wheelTurned(notches);
+  event->accept();
 }
 
 void MpvVideoSurface::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -82,9 +82,63 @@ class DemoHeadend {
   }
 
   void stop() {
+    if (rvsd_) {
+      rvsd_->kill();
+      rvsd_->waitForFinished(10000);
+    }
     if (!process_ || process_->state() == QProcess::NotRunning) return;
     process_->terminate();
     if (!process_->waitForFinished(30000)) process_->kill();
+  }
+
+  // The streaming server the headend started, killed as if it had crashed (connections drop at once).
+  bool killStreaming(QString* error) {
+    const qint64 headendPid = process_ ? process_->processId() : 0;
+    pid_t rvsd = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      // "pid (comm) state ppid ...": the name may hold spaces, so read from its closing parenthesis.
+      const QByteArray line = stat.readAll();
+      const int close = line.lastIndexOf(')');
+      const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+      if (rest.size() > 1 && rest[0] != "Z" && rest[1].toLongLong() == headendPid &&
+          line.contains("(kelvo-rvsd)"))
+        rvsd = pid_t(entry.toInt());
+    }
+    if (rvsd == 0) return fail(error, "no kelvo-rvsd under the headend");
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(rvsd));
+    if (!cmdline.open(QIODevice::ReadOnly)) return fail(error, "cannot read kelvo-rvsd's command line");
+    rvsdArguments_.clear();
+    for (const QByteArray& a : cmdline.readAll().split('\0'))
+      if (!a.isEmpty()) rvsdArguments_ << QString::fromUtf8(a);
+    const auto port = QRegularExpression("RVS server on rvs://[^:]+:(\\d+)/").match(QString::fromUtf8(output_));
+    if (!port.hasMatch()) return fail(error, "the headend did not say its RVS port");
+    const int at = int(rvsdArguments_.indexOf(QStringLiteral("--port")));
+    if (at < 0 || at + 1 >= rvsdArguments_.size()) return fail(error, "kelvo-rvsd has no --port");
+    rvsdArguments_[at + 1] = port.captured(1);  // the port it was given may be 0: bind the one it took
+    ::kill(rvsd, SIGKILL);
+    return waitUntil([&] {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(rvsd));
+      if (!stat.open(QIODevice::ReadOnly)) return true;
+      const QByteArray line = stat.readAll();
+      return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";  // dead; the headend reaps it when it likes
+    }, 10000) || fail(error, "kelvo-rvsd did not die");
+  }
+
+  // The streaming server back on the port it had, with the arguments it had.
+  bool restartStreaming(QString* error) {
+    if (rvsdArguments_.isEmpty()) return fail(error, "killStreaming first");
+    rvsd_ = std::make_unique<QProcess>();
+    rvsd_->setProcessChannelMode(QProcess::MergedChannels);
+    rvsd_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    rvsd_->start(rvsdArguments_.first(), rvsdArguments_.mid(1));
+    QByteArray said;
+    waitUntil([&] {
+      said += rvsd_->readAll();
+      return said.contains("listening on") || rvsd_->state() == QProcess::NotRunning;
+    }, 30000);
+    return said.contains("listening on") || fail(error, QString::fromUtf8(said));
   }
 
   // "zelto.ini" for a player of this headend with its movie cache in movies.
@@ -118,6 +172,8 @@ class DemoHeadend {
   QTemporaryDir dir_;
   QString config_, database_, media_;
   std::unique_ptr<QProcess> process_;
+  std::unique_ptr<QProcess> rvsd_;  // a streaming server started again by the test
+  QStringList rvsdArguments_;
   QByteArray output_;
   QStringList clientSettings_;
   std::unique_ptr<headend::Store> store_;

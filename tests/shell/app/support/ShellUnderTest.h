@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ class ShellUnderTest {
     o.window.cookiePath = dir_.filePath("cookie.Coo");
     o.window.store = &store_;
     o.audioOutput = QStringLiteral("null");
+    o.volumeSettingsPath = dir_.filePath("player.ini");  // never the developer's own level
+    if (tune) tune(o);
     player = std::make_unique<PlayerAssembly>(o);
     player->start();
     LoginPage* page = player->window().loginPage();
@@ -135,6 +138,8 @@ class ShellUnderTest {
   }
 
   std::unique_ptr<PlayerAssembly> player;
+  // Changes the assembly's options before signIn builds it.
+  std::function<void(PlayerAssembly::Options&)> tune;
 
  private:
   QTemporaryDir dir_;

@@ -50,6 +50,11 @@ class FakeMediaControl : public MediaControl {
     calls << QStringLiteral("mute:%1").arg(on ? 1 : 0);
     mute_ = on;
   }
+  int volume() const override { return volume_; }
+  void setVolume(int level) override {
+    calls << QStringLiteral("volume:%1").arg(level);
+    volume_ = level;
+  }
   bool fullScreen() const override { return fullScreen_; }
   void setFullScreen(bool on) override {
     calls << QStringLiteral("fullScreen:%1").arg(on ? 1 : 0);
@@ -90,5 +95,6 @@ class FakeMediaControl : public MediaControl {
   PlayState state_ = PlayState::Undefined;
   double position_ = 0;
   bool mute_ = true;  // starts muted, so a test sees play() unmute it
+  int volume_ = 100;
   bool fullScreen_ = false;
 };

@@ -56,6 +56,8 @@ class FakePlaybackWindow : public PlaybackWindow {
   void showMenuAndExitButtons() override { ++buttonsShown; }
   void setFullScreenButtonVisible(bool v) override { fullScreenButton = v; }
   void focusMainWindow() override { ++focused; }
+  void showPictureNote(const QString& text) override { note = text; }
+  QString note;
   int resets = 0, buttonsShown = 0, focused = 0;
   bool fullScreen = false, fullScreenButton = false;
 };

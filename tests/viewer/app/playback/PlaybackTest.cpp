@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -393,6 +394,61 @@ TEST_F(Playback, AServerThatStopsSendingEndsTheStreamWithoutHanging) {
   EXPECT_GE(ended, 0);
   EXPECT_LT(ended, finished);
   EXPECT_TRUE(viewer->waitExit(kDeadline).has_value());
+}
+
+// The subscriber's volume reaches the sound device at once: the file of SDL's disk driver holds the
+// title's tone at full level, then at level 40 (0.4 cubed of it), then silence once muted.
+TEST_F(Playback, VolumeAndMuteReachTheSoundAtOnce) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  const fs::path sound = kOut / "volume-sound.raw";
+  fs::remove(sound);
+  auto viewer = startViewer("/long_small", sound.string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_POSITION) && m.wParam >= 2; }));
+  ASSERT_NE(viewerWindow, 0u);
+  const auto written = [&]() -> std::size_t {
+    std::error_code e;
+    const auto n = fs::file_size(sound, e);
+    return e ? 0 : std::size_t(n);
+  };
+  constexpr std::size_t kSecond = 48000 * 4;
+  // Waits until the device has written `span` more bytes (it writes at the pace of playback).
+  const auto grownBy = [&](std::size_t from, std::size_t span) {
+    const auto end = Clock::now() + kDeadline;
+    while (Clock::now() < end && written() < from + span) readFor(std::chrono::milliseconds(50));
+    return written() >= from + span;
+  };
+  const std::size_t full = written();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_VOLUME, 40, 0));
+  ASSERT_TRUE(grownBy(full, 2 * kSecond));
+  const std::size_t low = written();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_VOLUME, 40, winmsg::kVolumeMuted | winmsg::kVolumeShow));
+  ASSERT_TRUE(grownBy(low, 2 * kSecond));
+  const std::size_t muted = written();
+  EXPECT_TRUE(closeViewer());
+
+  std::ifstream in(sound, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GE(bytes.size(), muted);
+  // A quarter second either side of each change: what the device had buffered and the writes the
+  // file size did not show yet.
+  constexpr std::size_t kMargin = kSecond / 4;
+  const auto rms = [&](std::size_t from, std::size_t to) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = from & ~std::size_t(3); i + 1 < to; i += 2, ++n) {
+      std::int16_t s;
+      std::memcpy(&s, bytes.data() + i, 2);
+      sum += double(s) * s;
+    }
+    return n ? std::sqrt(sum / double(n)) : -1.0;
+  };
+  ASSERT_GT(full, 2 * kMargin) << "a second of sound before the first change";
+  const double before = rms(full / 2, full - kMargin), at40 = rms(full + kMargin, low - kMargin),
+               silent = rms(low + kMargin, muted - kMargin);
+  EXPECT_GT(before, 1000.0) << "the tone at full volume";
+  EXPECT_NEAR(at40 / before, 0.064, 0.01) << before << " then " << at40;
+  EXPECT_EQ(silent, 0.0) << "muted is exact silence";
 }
 
 }  // namespace

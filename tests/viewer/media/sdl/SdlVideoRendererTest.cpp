@@ -1,8 +1,11 @@
 // Renderer on a window of another client: letterboxed picture, both texture paths, the window's
-// new size at the next picture, green text over the picture, refused window ids.
+// new size at the next picture, green text over the picture, the overlay beside it, refused window
+// ids.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "viewer/media/SdlVideoRenderer.h"
 
@@ -60,6 +63,45 @@ class ForeignWindow {
       }
     XDestroyImage(img);
     return n;
+  }
+  // Mean brightness (0..255) of a box.
+  double brightness(const Rect& r) {
+    XImage* img = XGetImage(dpy, win, r.left, r.top, r.width(), r.height(), AllPlanes, ZPixmap);
+    if (!img) return -1;
+    double sum = 0;
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x) {
+        const unsigned long p = XGetPixel(img, x, y);
+        sum += (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3.0;
+      }
+    XDestroyImage(img);
+    return sum / (r.width() * r.height());
+  }
+  // Counts near-white pixels in a box.
+  int whiteIn(const Rect& r) {
+    XImage* img = XGetImage(dpy, win, r.left, r.top, r.width(), r.height(), AllPlanes, ZPixmap);
+    if (!img) return 0;
+    int n = 0;
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x) {
+        const unsigned long p = XGetPixel(img, x, y);
+        if (((p >> 16) & 0xff) > 220 && ((p >> 8) & 0xff) > 220 && (p & 0xff) > 220) ++n;
+      }
+    XDestroyImage(img);
+    return n;
+  }
+  // The window as a PPM picture.
+  void save(const std::string& file, int w, int h) {
+    XImage* img = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!img) return;
+    std::ofstream f(file, std::ios::binary);
+    f << "P6\n" << w << " " << h << "\n255\n";
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned long p = XGetPixel(img, x, y);
+        f.put(char((p >> 16) & 0xff)).put(char((p >> 8) & 0xff)).put(char(p & 0xff));
+      }
+    XDestroyImage(img);
   }
   Display* dpy = nullptr;
   Window win = 0;
@@ -129,6 +171,50 @@ TEST_P(RendererModes, DrawsGreenTextNearTheTopLeftOfThePictureOnlyWhenAsked) {
   ASSERT_EQ(r.upload(f), 0);
   r.present(320, 180, 16.0f / 9.0f, true, nullptr);
   EXPECT_EQ(window.greenIn(48, 27, 200, 24), 0);
+}
+
+// The volume, digits and statistics each sit on a dark box over a bright picture, apart from the
+// trick-play text, which is drawn as before; an empty overlay leaves the plain picture.
+TEST_P(RendererModes, DrawsTheOverlayBesideTheTrickPlayText) {
+  ForeignWindow window(960, 540);
+  ASSERT_TRUE(window.dpy);
+  SdlVideoRenderer r;
+  r.forceMode(GetParam() ? SdlVideoRenderer::kRgb : SdlVideoRenderer::kYuv);
+  ASSERT_TRUE(r.attach(window.win));
+  r.createFrameSurface(2000, 1100);
+  const MyFrame f = greyFrame(320, 180);
+  const std::string trick = "Fast Forward 8x";
+  OverlayText o;
+  o.volume = "Volume 40%";
+  o.digits = "07";
+  o.statistics = "Resolution 1920x1080\nCodecs     H.264, AAC 48000 Hz\nReceived   4012 kbit/s\n"
+                 "Buffered   4.8 s\nPictures   1234 shown, 3 late, 0 dropped\nServer     127.0.0.1:7139";
+  r.setOverlay(o);
+  ASSERT_EQ(r.upload(f), 0);
+  r.present(320, 180, 16.0f / 9.0f, true, &trick);
+  window.save(std::string(KELVO_TEST_OUTPUT) + (GetParam() ? "/overlay-rgb.ppm" : "/overlay-yuv.ppm"), 960, 540);
+
+  EXPECT_GT(window.greenIn(48, 27, 200, 24), 50) << "the trick-play text where it always is";
+  const Rect boxes[] = {r.overlay().statisticsBox(), r.overlay().digitsBox(), r.overlay().volumeBox()};
+  for (const Rect& b : boxes) {
+    ASSERT_GT(b.width(), 0);
+    EXPECT_GE(b.left, 0);
+    EXPECT_LE(b.right, 960);
+    EXPECT_GE(b.top, 0);
+    EXPECT_LE(b.bottom, 540);
+    EXPECT_LT(window.brightness(b), 140) << "a dark box behind the text on a bright picture";
+    EXPECT_GT(window.whiteIn(b), 20) << "light letters on it";
+  }
+  EXPECT_GT(boxes[0].top, 27 + 20) << "the statistics start under the trick-play line";
+  EXPECT_EQ(window.greenIn(boxes[0].left, boxes[0].top, boxes[0].width(), boxes[0].height()), 0);
+  EXPECT_GT(boxes[1].left, 480) << "digits on the right";
+  EXPECT_GT(boxes[1].height(), 540 / 8) << "digits large";
+  EXPECT_GT(boxes[2].top, 270) << "volume low on the picture";
+
+  r.setOverlay(OverlayText{});
+  ASSERT_EQ(r.upload(f), 0);
+  r.present(320, 180, 16.0f / 9.0f, true, nullptr);
+  for (const Rect& b : boxes) EXPECT_TRUE(isGrey(window.at((b.left + b.right) / 2, (b.top + b.bottom) / 2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModes, ::testing::Values(false, true),

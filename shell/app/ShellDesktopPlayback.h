@@ -1,0 +1,59 @@
+// The shell's playback as the desktop sees it: the stream viewer while it holds a programme, else
+// the local player; channel up and down through the zapper; the subscriber's sound level.
+#pragma once
+
+#include <functional>
+
+#include "shell/desktop/DesktopPlayback.h"
+
+class ChannelZapper;
+class MediaControl;
+class PlayerAdaptor;
+class TransportControls;
+class VolumeControl;
+class h264Player;
+struct GuideState;
+
+class ShellDesktopPlayback : public DesktopPlayback {
+  Q_OBJECT
+ public:
+  struct Parts {
+    h264Player& viewer;
+    MediaControl& local;
+    PlayerAdaptor& localPlayer;
+    GuideState& state;
+    TransportControls& transport;
+    ChannelZapper& zapper;
+    VolumeControl& volume;
+    std::function<void()> raise;
+    std::function<void()> quit;  // the exit button's way out
+  };
+  explicit ShellDesktopPlayback(Parts parts, QObject* parent = nullptr);
+
+  State state() const override;
+  QString title() const override;
+  qint64 lengthMs() const override;
+  qint64 positionMs() const override;
+  bool canGoNext() const override;
+  bool canGoPrevious() const override { return canGoNext(); }  // the channel list wraps around
+  std::optional<double> volume() const override;
+
+  void play() override;
+  void pause() override;
+  void playPause() override;
+  void stop() override;
+  void next() override;
+  void previous() override;
+  void setVolume(double volume) override;
+  bool canRaise() const override { return bool(p_.raise); }
+  void raise() override;
+  bool canQuit() const override { return bool(p_.quit); }
+  void quit() override;
+
+ private:
+  // The viewer holds a programme: playing, or paused with the programme kept.
+  bool viewerHolds() const;
+  State localState() const;
+
+  Parts p_;
+};

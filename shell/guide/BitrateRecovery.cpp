@@ -1,0 +1,42 @@
+// Steps a programme back up one server after a quiet minute.
+#include "shell/guide/BitrateRecovery.h"
+
+#include "shell/guide/h264Player.h"
+#include "shell/guide/model/GuideState.h"
+#include "shell/guide/model/ShellMessages.h"
+
+BitrateRecovery::BitrateRecovery(h264Player& viewer, GuideState& state, ShellMessages& messages, int quietMs,
+                                 QObject* parent)
+    : QObject(parent), viewer_(viewer), state_(state), messages_(messages) {
+  quiet_.setSingleShot(true);
+  quiet_.setInterval(quietMs);
+  connect(&quiet_, &QTimer::timeout, this, &BitrateRecovery::stepUp);
+}
+
+void BitrateRecovery::setEnabled(bool on) {
+  enabled_ = on;
+  if (!on) quiet_.stop();
+}
+
+void BitrateRecovery::switchedDown() {
+  if (!enabled_) return;
+  programme_ = state_.video_name;
+  quiet_.start();
+}
+
+void BitrateRecovery::lowNotice() {
+  if (quiet_.isActive()) quiet_.start();
+}
+
+void BitrateRecovery::stepUp() {
+  // Only the programme the minute was measured on, still playing, still below its best server.
+  if (!enabled_ || state_.ad_playing || viewer_.PlayerCurrentStatus() != h264Player::Status::Playing) return;
+  if (state_.video_name != programme_ || state_.current_rvslink <= 0 || !restart) return;
+  if (state_.current_rvslink > state_.streamServers.size()) return;
+  --state_.current_rvslink;
+  state_.decrypted_url = state_.streamServers.at(state_.current_rvslink);
+  const QString bitrate = state_.streamBitrates.value(state_.current_rvslink);
+  messages_.popup(QStringLiteral("Bandwidth recovered - switching to ") + bitrate + QStringLiteral("kbps"), {});
+  restart();
+  if (state_.current_rvslink > 0) quiet_.start();
+}

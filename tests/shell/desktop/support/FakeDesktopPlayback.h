@@ -1,0 +1,75 @@
+// A playback the test sets by hand; its actions move its state as the shell's players would and are recorded.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "shell/desktop/DesktopPlayback.h"
+
+class FakeDesktopPlayback : public DesktopPlayback {
+ public:
+  State state() const override { return state_; }
+  QString title() const override { return title_; }
+  qint64 lengthMs() const override { return lengthMs_; }
+  qint64 positionMs() const override { return positionMs_; }
+  bool canGoNext() const override { return canGoNext_; }
+  bool canGoPrevious() const override { return canGoPrevious_; }
+  std::optional<double> volume() const override { return volume_; }
+  bool canRaise() const override { return true; }
+  bool canQuit() const override { return true; }
+
+  void play() override { act("play", State::Playing); }
+  void pause() override { act("pause", State::Paused); }
+  void playPause() override { act("playPause", state_ == State::Playing ? State::Paused : State::Playing); }
+  void stop() override { act("stop", State::Stopped); }
+  void next() override { act("next", state_); }
+  void previous() override { act("previous", state_); }
+  void setVolume(double v) override {
+    calls << QString("setVolume %1").arg(v);
+    volume_ = v;
+    emit changed();
+  }
+  void raise() override { calls << "raise"; }
+  void quit() override { calls << "quit"; }
+
+  // Loads a title in the given state, as the play flow would.
+  void load(const QString& title, qint64 lengthMs, State state = State::Playing) {
+    title_ = title;
+    lengthMs_ = lengthMs;
+    state_ = state;
+    emit changed();
+  }
+  void setState(State s) {
+    state_ = s;
+    emit changed();
+  }
+  void setChannelNeighbours(bool next, bool previous) {
+    canGoNext_ = next;
+    canGoPrevious_ = previous;
+    emit changed();
+  }
+  void setPositionMs(qint64 ms) { positionMs_ = ms; }  // moves on without a signal, as playback does
+  void offerVolume(std::optional<double> v) {
+    volume_ = v;
+    emit changed();
+  }
+
+  QStringList calls;
+
+ private:
+  void act(const char* name, State to) {
+    calls << name;
+    state_ = to;
+    emit changed();
+  }
+
+  State state_ = State::Idle;
+  QString title_;
+  qint64 lengthMs_ = 0;
+  qint64 positionMs_ = 0;
+  bool canGoNext_ = false;
+  bool canGoPrevious_ = false;
+  std::optional<double> volume_;
+};
