@@ -40,6 +40,13 @@ void ChildProcess::start(const std::vector<std::string>& argv, const std::string
         throw std::runtime_error(label + ": fork failed");
     }
     if (pid == 0) {
+        // The headend blocks its end signals to wait for them on one thread, and ignores SIGPIPE; a
+        // program started from it must not inherit either, or SIGTERM (the death signal below too)
+        // would never reach it and every stop would wait for the SIGKILL.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         dup2(fds[1], STDOUT_FILENO);
