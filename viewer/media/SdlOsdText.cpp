@@ -1,7 +1,7 @@
 // On-screen text drawn with SDL_ttf in Liberation Sans Bold, green.
 #include "viewer/media/SdlOsdText.h"
 
-#include <mutex>
+#include "viewer/media/SdlFonts.h"
 
 namespace VidarinCore {
 
@@ -10,21 +10,9 @@ namespace {
 constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+    nullptr,
 };
 constexpr SDL_Color kGreen = {0, 255, 0, 255};
-
-bool ttfReady() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] { ok = TTF_Init() == 0; });
-  return ok;
-}
-
-TTF_Font* openFont(int pointSize) {
-  for (const char* f : kFontFiles)
-    if (TTF_Font* font = TTF_OpenFont(f, pointSize)) return font;
-  return nullptr;
-}
 }  // namespace
 
 SdlOsdText::~SdlOsdText() { drop(); }
@@ -40,11 +28,11 @@ void SdlOsdText::drop() {
 }
 
 void SdlOsdText::draw(SDL_Renderer* renderer, const Rect& picture, const std::string& text) {
-  if (text.empty() || !renderer || !ttfReady()) return;
+  if (text.empty() || !renderer || !sdlTtfReady()) return;
   if (!font_) {
     const int h = osdFontHeight(picture);
     if (h <= 0) return;
-    font_ = openFont(h);
+    font_ = openFirstFont(kFontFiles, h);
     if (!font_) return;
     // The height is the whole cell (ascent plus descent), as the text has always been sized.
     const int cell = TTF_FontHeight(font_);

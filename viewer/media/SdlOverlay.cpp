@@ -2,7 +2,8 @@
 #include "viewer/media/SdlOverlay.h"
 
 #include <algorithm>
-#include <mutex>
+
+#include "viewer/media/SdlFonts.h"
 
 namespace VidarinCore {
 
@@ -30,13 +31,6 @@ constexpr int kMinimum = 12;
 // The box behind a text: black at two thirds opacity darkens even yellow or white enough for light
 // text, and still lets the picture show through.
 constexpr Uint8 kBoxAlpha = 170;
-
-bool ttfReady() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] { ok = TTF_Init() == 0; });
-  return ok;
-}
 }  // namespace
 
 SdlOverlay::~SdlOverlay() { drop(); }
@@ -64,7 +58,7 @@ bool SdlOverlay::Item::prepare(SDL_Renderer* renderer, const std::string& text, 
     texture = nullptr;
     if (font) TTF_CloseFont(font);
     font = nullptr;
-    for (const char* const* f = fontFiles; *f && !font; ++f) font = TTF_OpenFont(*f, size);
+    font = openFirstFont(fontFiles, size);
     if (!font) return false;
     fontSize = size;
   }
@@ -108,7 +102,7 @@ void SdlOverlay::drawItem(SDL_Renderer* renderer, Item& item, const std::string&
 }
 
 void SdlOverlay::draw(SDL_Renderer* renderer, const Rect& r) {
-  if (text_.empty() || !renderer || r.height() <= 0 || !ttfReady()) return;
+  if (text_.empty() || !renderer || r.height() <= 0 || !sdlTtfReady()) return;
   const int h = r.height();
   // Below the trick-play text's line, so both can be on the picture at once.
   const int statisticsTop = osdTextY(r) + osdFontHeight(r) + osdFontHeight(r) / 2;
