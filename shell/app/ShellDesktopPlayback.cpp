@@ -68,10 +68,7 @@ qint64 ShellDesktopPlayback::positionMs() const {
   return localState() == State::Idle ? 0 : qint64(p_.local.currentPosition() * 1000);
 }
 
-bool ShellDesktopPlayback::canGoNext() const {
-  return p_.viewer.PlayerCurrentStatus() == h264Player::Status::Playing &&
-         p_.state.currentSelected.streamtype == QLatin1String("iptv") && p_.zapper.channels().size() > 1;
-}
+bool ShellDesktopPlayback::canGoNext() const { return p_.zapper.canStep(); }
 
 std::optional<double> ShellDesktopPlayback::volume() const {
   return p_.volume.muted() ? 0.0 : p_.volume.level() / 100.0;

@@ -44,6 +44,8 @@ class ChannelZapper : public QObject {
   // channels known, so zapping goes on while the subscriber browses the other pages.
   void setChannels(const ChannelList& channels);
   const ChannelList& channels() const { return channels_; }
+  // A step would tune another channel: a live channel plays and the guide has more than one.
+  bool canStep() const { return hooks_.liveChannelPlaying() && channels_.size() > 1; }
 
   // The next (step 1) or previous (step -1) channel; true when a channel was tuned.
   bool step(int step);

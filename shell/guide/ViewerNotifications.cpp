@@ -115,12 +115,11 @@ void ViewerNotifications::onBandwidth(qint64 low) {
     // Playback stopped or moved on while the message showed: the switch is no longer wanted.
     if (viewer_.runNumber() != run || viewer_.PlayerCurrentStatus() != h264Player::Status::Playing) return;
     const QString type = state_.currentSelected.streamtype;
-    if (state_.playlist && state_.endofmovie > 0) {
-      restartLoopAtTimeOfDay();
+    const bool looping = state_.playlist && state_.endofmovie > 0;
+    if (looping || type == QLatin1String("iptv")) {
+      restartOnCurrentServer(0);
     } else if (type == QLatin1String("vod") && viewer_.currentPosition() > kRestartAfterSeconds) {
-      viewer_.loadContentEx(state_.decrypted_url, viewer_.currentPosition());
-    } else if (type == QLatin1String("iptv")) {
-      viewer_.loadContent(state_.decrypted_url);
+      restartOnCurrentServer(viewer_.currentPosition());
     }
   });
 }
