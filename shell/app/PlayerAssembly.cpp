@@ -110,10 +110,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   hooks.localFullScreen = [this] { return wmpPlayer_->fullScreen(); };
   hooks.currentSelection = [this] { return selection_->current(); };
   hooks.playCurrentSelection = [this] { flow_->play(selection_->current()); };
-  hooks.showMainWindow = [this] {
-    window_->activateWindow();
-    guideView_.hideGuide();
-  };
+  hooks.showMainWindow = [this] { showPicture(); };
   hooks.isFileLoaded = [this](const QString& path) { return mediaPlayer_.isCurrentFileLoaded(path); };
   hooks.unloadLocalPlayer = [this] { mediaPlayer_.unloadContent(); };
   queue_ = std::make_unique<DownloadQueue>(quorvexEngine_, w.playerProp, panel_, *messages_, hooks);
@@ -174,6 +171,12 @@ PlayerAssembly::~PlayerAssembly() {
 }
 
 void PlayerAssembly::start() { window_->start(); }
+
+void PlayerAssembly::showPicture() {
+  guideView_.hideGuide();
+  window_->raise();
+  window_->activateWindow();
+}
 
 movieGuide* PlayerAssembly::makeGuide(QWidget* owner) {
   auto* guide = new movieGuide(panel_, owner);
@@ -238,11 +241,7 @@ void PlayerAssembly::showLibrary() {
     library_->setPlayListToRepeat = [this](bool on) { mediaPlayer_.setPlayListToRepeat(on); };
     library_->mediaPath = [this] { return window_->playerProp.mediaPath(); };
     // Leaving the library for its titles brings the picture in front, where the playlist plays.
-    library_->showMainWindow = [this] {
-      guideView_.hideGuide();
-      window_->raise();
-      window_->activateWindow();
-    };
+    library_->showMainWindow = [this] { showPicture(); };
   }
   library_->showLibrary();
 }

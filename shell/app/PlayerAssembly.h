@@ -91,6 +91,8 @@ class PlayerAssembly : public QObject {
 
  private:
   movieGuide* makeGuide(QWidget* owner);
+  // The guide out of the way and the picture in front with the keys, where a title about to play shows.
+  void showPicture();
   void onPanelButton(GuidePanelModel::Button button);
   void wireControlBar();
 
