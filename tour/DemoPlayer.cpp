@@ -17,7 +17,7 @@ bool DemoPlayer::signIn(const DemoAccount& account, const Hooks& hooks) {
   ini.close();
 
   PlayerAssembly::Options o;
-  o.window.settingsPath = dir_.filePath("zelto.ini");
+  o.settingsPath = dir_.filePath("zelto.ini");
   o.window.cookiePath = dir_.filePath("cookie.Coo");
   o.window.store = &store_;
   o.audioOutput = options_.audioOutput;

@@ -496,7 +496,7 @@ void Tour::download(DemoPlayer& p) {
         QStringLiteral("The downloads tab: \"Concert (download)\" is not in the movie cache yet, so the panel offers "
                        "Download."),
         QStringLiteral("download-offered"));
-  const QString file = player.window().playerProp.mediaPath() + QStringLiteral("movie_1.mp4");
+  const QString file = player.settings().mediaPath() + QStringLiteral("movie_1.mp4");
   QElapsedTimer t;
   t.start();
   QTest::mouseClick(player.guide()->button(Button::Download), Qt::LeftButton);

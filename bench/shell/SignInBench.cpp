@@ -102,10 +102,10 @@ int main() {
       sinceEnter.start();
     if (sinceEnter.isValid() && qEnvironmentVariableIsSet("KELVO_BENCH_DETAIL")) {
       static qint64 mainAt = -1, guideAt = -1, readyAt = -1, acceptedAt = -1;
-      if (acceptedAt < 0 && shell.player->window().authClient().state() == AuthClient::State::SignedIn)
+      if (acceptedAt < 0 && shell.player->signIn().authClient().state() == AuthClient::State::SignedIn)
         std::printf("stage movie list accepted %lld ms\n", acceptedAt = sinceEnter.elapsed());
       if (mainAt < 0 && shell.player->window().isVisible()) std::printf("stage main window %lld ms\n", mainAt = sinceEnter.elapsed());
-      if (readyAt < 0 && shell.player->guide() && !shell.player->guide()->isBusy() && shell.player->window().guideLoaded())
+      if (readyAt < 0 && shell.player->guide() && !shell.player->guide()->isBusy() && shell.player->signIn().guideLoaded())
         std::printf("stage guide page ready %lld ms\n", readyAt = sinceEnter.elapsed());
       if (guideAt < 0 && shell.player->guide() && shell.player->guide()->isGuideVisible())
         std::printf("stage guide shown %lld ms\n", guideAt = sinceEnter.elapsed());

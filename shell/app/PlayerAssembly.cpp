@@ -7,7 +7,9 @@
 #include "shell/library/forms/HDEngine.h"
 #include "shell/library/forms/mediaLibrary.h"
 #include "shell/library/forms/queue.h"
+#include "shell/session/DataPathChange.h"
 #include "shell/session/forms/WindowStack.h"
+#include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/navigation.h"
 
 namespace {
@@ -24,10 +26,13 @@ QDBusConnection sessionBusIfAny() {
 
 }  // namespace
 
-PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(parent) {
+PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(parent), settingsPath_(options.settingsPath) {
   options.window.makeGuide = [this](QWidget* owner) -> GuideForm* { return makeGuide(owner); };
-  window_ = std::make_unique<mainPlayer>(options.window);
+  window_ = std::make_unique<mainPlayer>(options.window, settings_);
   mainPlayer& w = *window_;
+  signIn_ = std::make_unique<SignInFlow>(settings_, sessionData_, w);
+  connect(&w, &mainPlayer::loginSubmitted, signIn_.get(), &SignInFlow::submit);
+  connect(&w, &mainPlayer::exitStarted, signIn_.get(), &SignInFlow::leave);
   windowPlayback_ = std::make_unique<MainWindowPlayback>(w);
   messages_ = std::make_unique<QtShellMessages>(&w);
   dialogs_ = std::make_unique<QtFlowDialogs>(&w);
@@ -44,7 +49,6 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
                             [this] { return mediaPlayer_.currentPlayingMedia().has_value(); }},
       playbackOptions);
   h264Player* streamingPlayer = &playback_->viewer();
-  GuideState& state = playback_->state();
   TransportControls* transport = &playback_->transport();
 
   MpvMediaControl::Options mpv;
@@ -52,7 +56,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   wmpPlayer_ = new MpvMediaControl(&w, mpv);
   w.setMediaWidget(wmpPlayer_->widget());
   mediaPlayer_.setMediaPlayer(wmpPlayer_);
-  mediaPlayer_.setPlayerProp(&w.playerProp);
+  mediaPlayer_.setPlayerProp(&settings_);
   mediaPlayer_.setMessages(messages_.get());
   localEvents_ = std::make_unique<LocalPlaybackEvents>(*wmpPlayer_, mediaPlayer_, *messages_, mediaClipTimer_,
                                                        terminateWmpError_);
@@ -68,7 +72,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
     if (holds) surface->raise();
   });
 
-  services_ = std::make_unique<NetworkWebServices>([this] { return window_->getXMLAttributes("secureComm"); });
+  services_ = std::make_unique<NetworkWebServices>([this] { return sessionData_.getXMLAttributes(QStringLiteral("secureComm")); });
   hits_ = std::make_unique<webfunction>(*services_);
   connect(&w, &mainPlayer::pictureKey, transport, &TransportControls::pictureKey);
   connect(&w, &mainPlayer::pictureDoubleClicked, transport, &TransportControls::pictureDoubleClicked);
@@ -97,13 +101,12 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   zapper_ = std::make_unique<ChannelZapper>(std::move(zap));
   transport->setZapper(zapper_.get());
   connect(&w, &mainPlayer::pictureKeyCode, transport, &TransportControls::pictureKeyCode);
-  connect(&w, &mainPlayer::signedIn, this, &PlayerAssembly::wireControlBar);
+  connect(signIn_.get(), &SignInFlow::signedIn, this, &PlayerAssembly::wireControlBar);
 
-  flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{state, w.playerProp,
-                                                     [this](const QString& a) { return window_->getXMLAttributes(a); },
-                                                     *services_, *hits_, *streamingPlayer, mediaPlayer_, bar, panel_,
-                                                     playback_->ads(), *dialogs_, *messages_, guideView_,
-                                                     *windowPlayback_});
+  flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{*playback_, settings_,
+                                                     [this](const QString& a) { return sessionData_.getXMLAttributes(a); },
+                                                     *services_, *hits_, mediaPlayer_, bar, panel_, *dialogs_,
+                                                     *messages_, guideView_, *windowPlayback_});
 
   DownloadQueueHooks hooks;
   hooks.guideVisible = [this] { return guideView_.isGuideVisible(); };
@@ -113,7 +116,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   hooks.showMainWindow = [this] { showPicture(); };
   hooks.isFileLoaded = [this](const QString& path) { return mediaPlayer_.isCurrentFileLoaded(path); };
   hooks.unloadLocalPlayer = [this] { mediaPlayer_.unloadContent(); };
-  queue_ = std::make_unique<DownloadQueue>(quorvexEngine_, w.playerProp, panel_, *messages_, hooks);
+  queue_ = std::make_unique<DownloadQueue>(quorvexEngine_, settings_, panel_, *messages_, hooks);
   // A title that ended leaves no black panel behind: the guide comes back, where the next one is chosen.
   localEvents_->titleEnded = [this] {
     // From the event loop: the player is still inside its own end-of-file report here.
@@ -125,7 +128,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   localEvents_->previewTimeout = [this] {
     return queue_->previewTimeout(wmpPlayer_->duration(), wmpPlayer_->currentPosition());
   };
-  selection_ = std::make_unique<GuideSelection>(panel_, *flow_, *queue_, w.playerProp);
+  selection_ = std::make_unique<GuideSelection>(panel_, *flow_, *queue_, settings_);
   // A download that ends changes what the selected title offers; the queue has moved on by then.
   for (auto signal : {&Quorvex::onDownloaded, &Quorvex::onTimeOut})
     connect(&quorvexEngine_, signal, this, [this] { QTimer::singleShot(0, this, [this] { selection_->refresh(); }); });
@@ -134,7 +137,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
           [this] { QTimer::singleShot(0, this, [this] { selection_->refresh(); }); });
 
   onScreen_ = std::make_unique<OnScreenControls>(
-      *streamingPlayer, mediaPlayer_, bar, guideView_, state, *flow_, *windowPlayback_,
+      *playback_, mediaPlayer_, bar, guideView_, *flow_, *windowPlayback_,
       [this] { return queue_->IsDownloadingMedia(); },
       [this] { queue_->cancel(); });
   w.setPlayback(onScreen_.get());
@@ -170,7 +173,16 @@ PlayerAssembly::~PlayerAssembly() {
   delete queueWindow_.data();
 }
 
-void PlayerAssembly::start() { window_->start(); }
+void PlayerAssembly::start() {
+  settings_.load(settingsPath_);
+  window_->start();
+}
+
+bool PlayerAssembly::changeDataPath(const QString& volumeRoot) {
+  const DataPathChangeResult r = ::changeDataPath(settings_, volumeRoot, queue_->IsDownloadingMedia(), settingsPath_);
+  General::showMessage(r.message);
+  return r.ok;
+}
 
 void PlayerAssembly::showPicture() {
   guideView_.hideGuide();
@@ -239,7 +251,7 @@ void PlayerAssembly::showLibrary() {
     library_ = new mediaLibrary(window_.get());
     library_->loadThisPlayList = [this](const QList<MediaInfo>& list) { mediaPlayer_.loadThisPlayList(list); };
     library_->setPlayListToRepeat = [this](bool on) { mediaPlayer_.setPlayListToRepeat(on); };
-    library_->mediaPath = [this] { return window_->playerProp.mediaPath(); };
+    library_->mediaPath = [this] { return settings_.mediaPath(); };
     // Leaving the library for its titles brings the picture in front, where the playlist plays.
     library_->showMainWindow = [this] { showPicture(); };
   }
@@ -249,8 +261,8 @@ void PlayerAssembly::showLibrary() {
 void PlayerAssembly::showCacheManager() {
   if (!cacheManager_) {
     cacheManager_ = new HDEngine(nullptr, window_.get());
-    cacheManager_->mediaPath = [this] { return window_->playerProp.mediaPath(); };
-    cacheManager_->changeDataPath = [this](const QString& root) { return window_->changeDataPath(root); };
+    cacheManager_->mediaPath = [this] { return settings_.mediaPath(); };
+    cacheManager_->changeDataPath = [this](const QString& root) { return changeDataPath(root); };
   }
   cacheManager_->show();
   WindowStack::raise(cacheManager_);

@@ -33,12 +33,16 @@
 #include "shell/library/forms/queue.h"
 #include "shell/library/ftp/Quorvex.h"
 #include "shell/session/CTimeout.h"
+#include "shell/session/PlayerProperties.h"
+#include "shell/session/SessionData.h"
+#include "shell/session/SignInFlow.h"
 #include "shell/session/forms/mainPlayer.h"
 
 class PlayerAssembly : public QObject {
   Q_OBJECT
  public:
   struct Options {
+    QString settingsPath;  // "zelto.ini"
     mainPlayer::Options window;
     // The local player's sound output ("null" for tests); empty lets it pick the desktop's.
     QString audioOutput;
@@ -58,9 +62,11 @@ class PlayerAssembly : public QObject {
   explicit PlayerAssembly(Options options, QObject* parent = nullptr);
   ~PlayerAssembly() override;
 
-  // Shows the login page.
+  // Reads the settings and shows the login page.
   void start();
 
+  PlayerProperties& settings() { return settings_; }
+  SignInFlow& signIn() { return *signIn_; }
   mainPlayer& window() { return *window_; }
   movieGuide* guide() const { return guideView_.guide(); }
   StreamPlayback& playback() { return *playback_; }
@@ -95,8 +101,14 @@ class PlayerAssembly : public QObject {
   void showPicture();
   void onPanelButton(GuidePanelModel::Button button);
   void wireControlBar();
+  // Moves the movie cache below another mounted volume (picked in the cache manager) and says so.
+  bool changeDataPath(const QString& volumeRoot);
 
+  QString settingsPath_;
+  PlayerProperties settings_;
+  SessionData sessionData_;
   std::unique_ptr<mainPlayer> window_;
+  std::unique_ptr<SignInFlow> signIn_;
   std::unique_ptr<MainWindowPlayback> windowPlayback_;
   GuidePanelModel panel_;
   GuideViewProxy guideView_;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
   KeychainPasswordStore store;
   PlayerAssembly::Options options;
-  options.window.settingsPath = ShellPaths::shellFile(QStringLiteral("zelto.ini"));
+  options.settingsPath = ShellPaths::shellFile(QStringLiteral("zelto.ini"));
   options.window.cookiePath = ShellPaths::shellFile(QStringLiteral("cookie.Coo"));
   options.window.store = &store;
   // Beside the sound level in the user's own settings: "bitrateBackUp=true" under [Playback] turns it on.

@@ -2,15 +2,15 @@
 #include "shell/guide/OnScreenControls.h"
 
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/h264Player.h"
+#include "shell/guide/StreamPlayback.h"
 #include "shell/guide/local/PlayerAdaptor.h"
-#include "shell/guide/model/GuideState.h"
 #include "shell/guide/model/GuideView.h"
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/session/ControlBarModel.h"
 
 bool OnScreenControls::programmePlaying() const {
-  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || local_.holdsTitle();
+  // A paused stream keeps its bar in sight: the play button is what the subscriber reaches for next.
+  return playback_.viewer().PlayerCurrentStatus() == h264Player::Status::Playing || local_.holdsTitle();
 }
 
 bool OnScreenControls::ppvConfirmationOpen() const { return flow_.step() == PlayFlow::Step::ConfirmingRental; }
@@ -26,10 +26,10 @@ void OnScreenControls::leaveMediaFullScreen() {
 
 void OnScreenControls::showPlaybackControls() {
   const bool guideHidden = !guide_.isGuideVisible();
-  if (viewer_.PlayerCurrentStatus() == h264Player::Status::Playing) {
+  if (playback_.holdsProgramme()) {
     bar_.showBar(guideHidden);
     if (guideHidden) {
-      const bool transport = state_.transportShown();
+      const bool transport = playback_.state().transportShown();
       bar_.setButtonsVisible(transport);
       if (transport) bar_.setSlashVisible(true);
     }
@@ -46,7 +46,7 @@ void OnScreenControls::showPlaybackControls() {
 void OnScreenControls::hidePlaybackControls() { bar_.hideBar(); }
 
 void OnScreenControls::shutDown() {
-  viewer_.unloadContent();
+  playback_.viewer().unloadContent();
   local_.saveBookmark();
-  if (cancelDownload_ && isDownloadingMedia()) cancelDownload_();
+  if (cancelDownload_ && downloading_ && downloading_()) cancelDownload_();
 }

@@ -11,32 +11,29 @@ class GuideView;
 class PlayFlow;
 class PlaybackWindow;
 class PlayerAdaptor;
-class h264Player;
-struct GuideState;
+class StreamPlayback;
 
 class OnScreenControls : public OnScreenPlayback {
  public:
-  OnScreenControls(h264Player& viewer, PlayerAdaptor& local, ControlBarModel& bar, GuideView& guide,
-                   GuideState& state, PlayFlow& flow, PlaybackWindow& window, std::function<bool()> downloading,
+  OnScreenControls(StreamPlayback& playback, PlayerAdaptor& local, ControlBarModel& bar, GuideView& guide,
+                   PlayFlow& flow, PlaybackWindow& window, std::function<bool()> downloading,
                    std::function<void()> cancelDownload)
-      : viewer_(viewer), local_(local), bar_(bar), guide_(guide), state_(state), flow_(flow), window_(window),
+      : playback_(playback), local_(local), bar_(bar), guide_(guide), flow_(flow), window_(window),
         downloading_(std::move(downloading)), cancelDownload_(std::move(cancelDownload)) {}
 
   bool programmePlaying() const override;
   bool ppvConfirmationOpen() const override;
   bool mediaFullScreen() const override;
-  bool isDownloadingMedia() const override { return downloading_ && downloading_(); }
   void leaveMediaFullScreen() override;
   void showPlaybackControls() override;
   void hidePlaybackControls() override;
   void shutDown() override;
 
  private:
-  h264Player& viewer_;
+  StreamPlayback& playback_;
   PlayerAdaptor& local_;
   ControlBarModel& bar_;
   GuideView& guide_;
-  GuideState& state_;
   PlayFlow& flow_;
   PlaybackWindow& window_;
   std::function<bool()> downloading_;

@@ -1,7 +1,7 @@
 // The play flow: turns a chosen guide item into playback.
 #include "shell/guide/PlayFlow.h"
 
-#include "shell/guide/Advertisements.h"
+#include "shell/guide/StreamPlayback.h"
 #include "shell/guide/feed/AESDecrypt.h"
 #include "shell/guide/feed/AddressKey.h"
 #include "shell/guide/feed/AdvertisingSettings.h"
@@ -9,12 +9,10 @@
 #include "shell/guide/feed/StreamServerList.h"
 #include "shell/guide/feed/webfunction.h"
 #include "shell/guide/feed/xml_parser.h"
-#include "shell/guide/h264Player.h"
 #include "shell/guide/local/Bookmark.h"
 #include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/model/FlowDialogs.h"
 #include "shell/guide/model/GuidePanelModel.h"
-#include "shell/guide/model/GuideState.h"
 #include "shell/guide/model/GuideView.h"
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/guide/model/ShellMessages.h"
@@ -56,7 +54,7 @@ void PlayFlow::setStep(Step s) {
 }
 
 void PlayFlow::end() {
-  if (!started_) p_.state.video_name = previousTitle_;
+  if (!started_) p_.playback.state().video_name = previousTitle_;
   p_.panel.setBusyText({});
   setStep(Step::Idle);
   emit runEnded();
@@ -96,11 +94,11 @@ bool PlayFlow::failed(const WebAnswer& answer) {
 void PlayFlow::play(const MediaInfo& item) {
   if (holdsTheChoice()) return;
   // A run that waited for a web answer gives way: it played nothing, so its title goes too.
-  if (step_ != Step::Idle && !started_) p_.state.video_name = previousTitle_;
+  if (step_ != Step::Idle && !started_) p_.playback.state().video_name = previousTitle_;
   ++run_;
   cancelRequest();
   setStep(Step::Idle);
-  previousTitle_ = p_.state.video_name;
+  previousTitle_ = p_.playback.state().video_name;
   started_ = false;
   item_ = item;
   if (!item_.isStreaming()) {
@@ -156,7 +154,7 @@ void PlayFlow::afterDownloadedFile() {
 // ---- streams ------------------------------------------------------------------------------------
 
 void PlayFlow::playStream() {
-  GuideState& st = p_.state;
+  GuideState& st = p_.playback.state();
   const MediaInfo& sel = item_;
   sameTitle_ = st.video_name == sel.mediaTitle;
   if (!sameTitle_) st.video_name = sel.mediaTitle;
@@ -182,7 +180,7 @@ void PlayFlow::playStream() {
   }
 
   if (!st.decrypted_url.startsWith(QLatin1String("rvs"))) {
-    p_.viewer.stopPlaying();
+    p_.playback.viewer().stopPlaying();
     p_.window.resetPictureArea();
     if (p_.local.currentPlayingMedia()) {
       p_.local.stopPlaying();
@@ -308,7 +306,7 @@ void PlayFlow::startRvs() {
 }
 
 void PlayFlow::onFeed(const QString& doc) {
-  GuideState& st = p_.state;
+  GuideState& st = p_.playback.state();
   const MediaInfo& sel = item_;
   const QString token = p_.sessionAttribute(QStringLiteral("secureToken"));
   const StreamServerList list = buildStreamServerList(doc, token, p_.props.addressPassphrase());
@@ -342,7 +340,7 @@ void PlayFlow::onFeed(const QString& doc) {
     st.ad_number = 0;
   // From here on the feed's values are the new programme's, and so is the record of what plays.
   st.playing = sel;
-  p_.ads.arm();
+  p_.playback.ads().arm();
 
   const bool iptv = sel.isLiveChannel();
   if (iptv && st.decrypted_url.endsWith(QLatin1String("mp4"))) {
@@ -368,20 +366,20 @@ void PlayFlow::onFeed(const QString& doc) {
 }
 
 void PlayFlow::startViewer(bool resume) {
-  GuideState& st = p_.state;
+  GuideState& st = p_.playback.state();
   started_ = true;
   if (resume) {
-    p_.viewer.loadContentEx(st.decrypted_url, p_.viewer.currentPosition());
+    p_.playback.viewer().loadContentEx(st.decrypted_url, p_.playback.viewer().currentPosition());
   } else {
     // A paused viewer would start any address at its own paused position; "from the start" means it.
-    if (p_.viewer.PlayerCurrentStatus() == h264Player::Status::Paused) p_.viewer.stopPlaying();
-    p_.viewer.loadContent(st.decrypted_url);
+    if (p_.playback.viewer().PlayerCurrentStatus() == h264Player::Status::Paused) p_.playback.viewer().stopPlaying();
+    p_.playback.viewer().loadContent(st.decrypted_url);
   }
   finishStream();
 }
 
 void PlayFlow::finishStream() {
-  GuideState& st = p_.state;
+  GuideState& st = p_.playback.state();
   const MediaInfo& sel = item_;
   p_.bar.showBar();
   p_.bar.setButtonsVisible(true);

@@ -13,7 +13,6 @@
 #include "shell/guide/feed/WebServices.h"
 #include "shell/library/MediaInfo.h"
 
-class Advertisements;
 class ControlBarModel;
 class FlowDialogs;
 class GuidePanelModel;
@@ -22,9 +21,8 @@ class PlaybackWindow;
 class PlayerAdaptor;
 class PlayerProperties;
 class ShellMessages;
-class h264Player;
+class StreamPlayback;
 class webfunction;
-struct GuideState;
 
 class PlayFlow : public QObject {
   Q_OBJECT
@@ -42,17 +40,16 @@ class PlayFlow : public QObject {
   Q_ENUM(Step)
 
   struct Parts {
-    GuideState& state;
+    // The one owner of what the viewer plays: the flow starts its programme and arms its advertisements.
+    StreamPlayback& playback;
     const PlayerProperties& props;
     // A value of the session's movie list ("secureToken").
     std::function<QString(const QString&)> sessionAttribute;
     WebServices& services;
     webfunction& hits;
-    h264Player& viewer;
     PlayerAdaptor& local;
     ControlBarModel& bar;
     GuidePanelModel& panel;
-    Advertisements& ads;
     FlowDialogs& dialogs;
     ShellMessages& messages;
     GuideView& guide;

@@ -1,5 +1,5 @@
 // What the main window's mouse logic and exit need of playback: whether something plays, the
-// controls to bring back or hide, and the confirmations and downloads that hold the exit.
+// controls to bring back or hide, the confirmation that holds the exit, and the exit itself.
 #pragma once
 
 class OnScreenPlayback {
@@ -10,7 +10,6 @@ class OnScreenPlayback {
   // The pay-per-view confirmation is up and the guide waits on it.
   virtual bool ppvConfirmationOpen() const = 0;
   virtual bool mediaFullScreen() const = 0;
-  virtual bool isDownloadingMedia() const = 0;
   virtual void leaveMediaFullScreen() = 0;
   // The mouse moved: bring back the control bar and its buttons as playback allows.
   virtual void showPlaybackControls() = 0;
@@ -26,7 +25,6 @@ class NoPlayback : public OnScreenPlayback {
   bool programmePlaying() const override { return false; }
   bool ppvConfirmationOpen() const override { return false; }
   bool mediaFullScreen() const override { return false; }
-  bool isDownloadingMedia() const override { return false; }
   void leaveMediaFullScreen() override {}
   void showPlaybackControls() override {}
   void hidePlaybackControls() override {}

@@ -21,7 +21,7 @@ SignInFlow::SignInFlow(PlayerProperties& props, SessionData& session, SignInView
     : QObject(parent), props_(props), view_(view), auth_(props, session) {
   connect(&auth_, &AuthClient::statusText, this, [this](const QString& text) { view_.setSplashText(text); });
   connect(&auth_, &AuthClient::returnToLogin, this, [this] {
-    view_.closeSplash();
+    view_.hideSplash();
     view_.showLoginAgain();
     setStage(Stage::LoginPage);
   });
@@ -63,6 +63,11 @@ void SignInFlow::submit(const QString& distributor, const QString& user, const Q
   setStage(Stage::SigningIn);
   auth_.authUser(distributor, user, pass);
   view_.prepareGuide();
+}
+
+void SignInFlow::leave() {
+  exiting_ = true;
+  auth_.closeConnection();
 }
 
 void SignInFlow::onMovieListAccepted() {

@@ -42,8 +42,8 @@ class SignInFlow : public QObject {
   AuthClient& authClient() { return auth_; }
   Stage stage() const { return stage_; }
   bool guideLoaded() const { return guideLoaded_; }
-  // Set when exit began: a late update notice is not shown any more.
-  void setExiting(bool exiting) { exiting_ = exiting; }
+  // The player exits: the connection closes and a late update notice is not shown any more.
+  void leave();
 
   // The login page's values as typed: the splash shows and the exchange starts.
   void submit(const QString& distributor, const QString& user, const QString& pass);

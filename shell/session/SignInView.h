@@ -11,7 +11,10 @@ class SignInView {
   virtual void showSplash() = 0;
   virtual void setSplashText(const QString& text) = 0;
   virtual QString splashText() const = 0;
+  // The splash goes for good (the main window follows).
   virtual void closeSplash() = 0;
+  // The splash hides and stays for the next attempt.
+  virtual void hideSplash() = 0;
   // The login page again after a failed attempt, with its fields kept.
   virtual void showLoginAgain() = 0;
   virtual void closeLogin() = 0;

@@ -16,7 +16,7 @@ QString LoginPage::emptyFieldsText() {
   return QStringLiteral("Fields cannot be empty!\nPlease try again.") + QString(49, u' ');
 }
 
-LoginPage::LoginPage(PlayerProperties& props, QString cookiePath, PasswordStore& store, QWidget* parent)
+LoginPage::LoginPage(const PlayerProperties& props, QString cookiePath, PasswordStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), props_(props), cookie_(std::move(cookiePath), store) {
   openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   setWindowTitle(QStringLiteral("_Login"));

@@ -27,7 +27,7 @@ class LoginPage : public QWidget {
     return QStringLiteral("No secret store is running: the password will not be saved.");
   }
 
-  LoginPage(PlayerProperties& props, QString cookiePath, PasswordStore& store, QWidget* parent = nullptr);
+  LoginPage(const PlayerProperties& props, QString cookiePath, PasswordStore& store, QWidget* parent = nullptr);
 
   // Shows the page again after a failed attempt; the fields keep their contents.
   void loginError();
@@ -64,7 +64,7 @@ class LoginPage : public QWidget {
   void submit(bool providerOnly);
   void centreBackground();
 
-  PlayerProperties& props_;
+  const PlayerProperties& props_;
   Mycookie cookie_;
   QFrame* background_;
   QLabel *useridLabel_, *passLabel_, *providerLabel_, *saveLabel_, *version_, *storeNote_;

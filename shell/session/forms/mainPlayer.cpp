@@ -1,5 +1,5 @@
-// The shell's main window: start-up, the windows of the sign-in, the picture area and the local
-// player's place, the on-screen controls that follow the mouse, and exit.
+// The shell's main window: the windows of the sign-in, the picture area and the local player's place,
+// the on-screen controls that follow the mouse, and exit.
 #include "shell/session/forms/mainPlayer.h"
 
 #include <QApplication>
@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "shell/session/DataPathChange.h"
 #include "shell/session/PasswordStore.h"
 #include "shell/session/forms/GuideForm.h"
 #include "shell/session/forms/SimpleGuideForm.h"
@@ -24,10 +23,8 @@ constexpr double kMediaTop = 1.0 / 8;
 constexpr double kMediaHeight = 0.65;
 }  // namespace
 
-mainPlayer::mainPlayer(Options options, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      options_(std::move(options)),
-      signIn_(playerProp, dataBuffer_, *this) {
+mainPlayer::mainPlayer(Options options, const PlayerProperties& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), options_(std::move(options)), settings_(settings) {
   setWindowTitle(QStringLiteral("Zelto Player"));
   WindowStack::setMainWindow(this);
   // Dark from the first frame: the guide paints over it without a white flash.
@@ -62,8 +59,6 @@ mainPlayer::mainPlayer(Options options, QWidget* parent)
   connect(fullScreenButton_, &QPushButton::clicked, this, &mainPlayer::fullScreenButtonClicked);
 
   connect(&endpoint_, &MessageEndpoint::messageReceived, this, &mainPlayer::viewerMessage);
-  connect(&signIn_, &SignInFlow::signedIn, this, &mainPlayer::signedIn);
-  connect(&signIn_, &SignInFlow::updateCheckDone, this, &mainPlayer::updateCheckDone);
   tmrCheckMouse_.setInterval(MouseTracker::kTickMs);
   connect(&tmrCheckMouse_, &QTimer::timeout, this, &mainPlayer::onMouseTick);
   connect(&fadeouttimer_, &QTimer::timeout, this, &mainPlayer::onFadeOut);
@@ -79,20 +74,17 @@ mainPlayer::~mainPlayer() {
 }
 
 void mainPlayer::start() {
-  playerProp.load(options_.settingsPath);
   resetPictureArea();
   General::setMediaFullScreenQuery([this] { return playback_->mediaFullScreen(); });
   queriesFullScreen_ = true;
   layOut();
 
   splash_ = new frmLogo();
-  if (!guideLoaded()) {
-    static NullPasswordStore noStore;
-    loginPage_ = new LoginPage(playerProp, options_.cookiePath, options_.store ? *options_.store : noStore);
-    connect(loginPage_, &LoginPage::submitted, this, &mainPlayer::authUser);
-    connect(loginPage_, &LoginPage::exitRequested, this, &mainPlayer::ExitPlayer);
-    Twips::showFullScreenOnPrimary(loginPage_);
-  }
+  static NullPasswordStore noStore;
+  loginPage_ = new LoginPage(settings_, options_.cookiePath, options_.store ? *options_.store : noStore);
+  connect(loginPage_, &LoginPage::submitted, this, &mainPlayer::loginSubmitted);
+  connect(loginPage_, &LoginPage::exitRequested, this, &mainPlayer::ExitPlayer);
+  Twips::showFullScreenOnPrimary(loginPage_);
   fadeouttimer_.start(MouseTracker::kIdleFadeMs);
   tmrCheckMouse_.start();
 }
@@ -120,10 +112,6 @@ void mainPlayer::setMediaWidget(QWidget* widget) {
   fullScreenButton_->raise();
 }
 
-void mainPlayer::authUser(const QString& distributor, const QString& user, const QString& pass) {
-  signIn_.submit(distributor, user, pass);
-}
-
 // ---- the windows of the sign-in ----------------------------------------------------------------
 
 void mainPlayer::showSplash() {
@@ -140,13 +128,13 @@ QString mainPlayer::splashText() const { return splash_ ? splash_->statusText() 
 
 void mainPlayer::closeSplash() {
   if (!splash_) return;
-  if (guideLoaded() || signIn_.stage() == SignInFlow::Stage::LoadingGuide) {
-    splash_->close();
-    splash_->deleteLater();
-    splash_ = nullptr;
-  } else {
-    splash_->hide();
-  }
+  splash_->close();
+  splash_->deleteLater();
+  splash_ = nullptr;
+}
+
+void mainPlayer::hideSplash() {
+  if (splash_) splash_->hide();
 }
 
 void mainPlayer::showLoginAgain() {
@@ -297,13 +285,6 @@ void mainPlayer::loadStbEProgramGuide() {
   if (guide_) guide_->showGuide();
 }
 
-bool mainPlayer::changeDataPath(const QString& volumeRoot) {
-  const DataPathChangeResult r =
-      ::changeDataPath(playerProp, volumeRoot, playback_->isDownloadingMedia(), options_.settingsPath);
-  General::showMessage(r.message);
-  return r.ok;
-}
-
 // ---- the mouse ----------------------------------------------------------------------------------
 
 void mainPlayer::onMouseTick() {
@@ -324,7 +305,7 @@ void mainPlayer::onMouseTick() {
     case MouseTracker::Action::ShowControls:
       fadeouttimer_.start(MouseTracker::kShowAfterMoveMs);
       exitButton_->show();
-      if (guideLoaded() && menuButton_) menuButton_->show();
+      if (menuButton_) menuButton_->show();  // made with the main window, once the sign-in is through
       playback_->showPlaybackControls();
       return;
   }
@@ -358,8 +339,7 @@ void mainPlayer::closeEvent(QCloseEvent* event) {
 
 void mainPlayer::ExitPlayer() {
   trying_to_exit = true;
-  signIn_.setExiting(true);
-  signIn_.authClient().closeConnection();
+  emit exitStarted();
   if (playback_->ppvConfirmationOpen()) return;
   tmrCheckMouse_.stop();
   fadeouttimer_.stop();

@@ -1,5 +1,6 @@
-// The shell's main window: start-up, the windows of the sign-in, the picture area and the local
-// player's place, the on-screen controls that follow the mouse, and exit.
+// The shell's main window: the windows of the sign-in as the sign-in flow drives them, the picture
+// area and the local player's place, the on-screen controls that follow the mouse, and exit. It shows
+// and reports what the subscriber asks; the settings, the sign-in and the session are the shell's.
 #pragma once
 
 #include <QLabel>
@@ -15,9 +16,6 @@
 #include "shell/session/MessageEndpoint.h"
 #include "shell/session/MouseTracker.h"
 #include "shell/session/OnScreenPlayback.h"
-#include "shell/session/PlayerProperties.h"
-#include "shell/session/SessionData.h"
-#include "shell/session/SignInFlow.h"
 #include "shell/session/SignInView.h"
 
 #include "shell/session/forms/LoginPage.h"
@@ -28,13 +26,13 @@
 
 class GuideForm;
 class PasswordStore;
+class PlayerProperties;
 
 class mainPlayer : public QWidget, public SignInView {
   Q_OBJECT
  public:
   struct Options {
-    QString settingsPath;  // "zelto.ini"
-    QString cookiePath;    // "cookie.Coo"
+    QString cookiePath;  // "cookie.Coo"
     PasswordStore* store = nullptr;
     // Makes the guide form once the sign-in succeeded (default: the plain WebEngine guide).
     std::function<GuideForm*(QWidget* owner)> makeGuide;
@@ -44,13 +42,13 @@ class mainPlayer : public QWidget, public SignInView {
   static QColor background() { return QColor(0x0a, 0x0f, 0x1c); }
   static QColor pictureAreaColour() { return QColor(1, 2, 1); }
 
-  explicit mainPlayer(Options options, QWidget* parent = nullptr);
+  // The settings are read for the login page (language, links); they must be loaded before start().
+  mainPlayer(Options options, const PlayerProperties& settings, QWidget* parent = nullptr);
   ~mainPlayer() override;
 
-  // Runs the start-up (settings, layout, login page).
+  // Lays the window out and shows the login page.
   void start();
 
-  PlayerProperties playerProp;
   bool trying_to_exit = false;
 
   // What plays; the shell wires it once playback exists (nothing plays before).
@@ -58,20 +56,12 @@ class mainPlayer : public QWidget, public SignInView {
   // The local player's picture takes its place on the window (hidden until it plays).
   void setMediaWidget(QWidget* widget);
 
-  void authUser(const QString& distributor, const QString& user, const QString& pass);
-  QString getXMLAttributes(const QString& item) const { return dataBuffer_.getXMLAttributes(item); }
   void ExitPlayer();
   // The player's own exit, whatever asked for it (Exit, the window manager's close, SIGTERM): what
   // plays stops, a download stays resumable, every window goes.
   void requestExit();
   // Shows the guide and brings it to the front.
   void loadStbEProgramGuide();
-  // Moves the movie cache below another mounted volume (picked in the cache manager) and tells the user.
-  bool changeDataPath(const QString& volumeRoot);
-  bool guideLoaded() const { return signIn_.guideLoaded(); }
-
-  SignInFlow& signIn() { return signIn_; }
-  AuthClient& authClient() { return signIn_.authClient(); }
   LoginPage* loginPage() const { return loginPage_; }
   frmLogo* splash() const { return splash_; }
   GuideForm* guide() const { return guide_; }
@@ -96,8 +86,10 @@ class mainPlayer : public QWidget, public SignInView {
  signals:
   // Every message posted to the main window's own endpoint.
   void viewerMessage(quint64 message, qint64 wParam, qint64 lParam);
-  void signedIn();
-  void updateCheckDone(bool noticeShown);
+  // The login page's values as the subscriber submitted them.
+  void loginSubmitted(const QString& distributor, const QString& user, const QString& pass);
+  // The exit began (the sign-in's connection goes now, even while a confirmation holds the rest).
+  void exitStarted();
   void exited();
   // The picture area's keys (the typed text; escape for Esc), double click and new size.
   void pictureKey(const QString& text, bool escape);
@@ -120,6 +112,7 @@ class mainPlayer : public QWidget, public SignInView {
   void setSplashText(const QString& text) override;
   QString splashText() const override;
   void closeSplash() override;
+  void hideSplash() override;
   void showLoginAgain() override;
   void closeLogin() override;
   void prepareGuide() override;
@@ -137,8 +130,7 @@ class mainPlayer : public QWidget, public SignInView {
   void layOut();
 
   Options options_;
-  SessionData dataBuffer_;
-  SignInFlow signIn_;
+  const PlayerProperties& settings_;
   MessageEndpoint endpoint_;
   MouseTracker tracker_;
   NoPlayback noPlayback_;

@@ -4,8 +4,11 @@
 // finished title played, and deleted after its confirmation.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
+#include "shell/session/DataPathChange.h"
 #include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/PopupLog.h"
@@ -28,7 +31,7 @@ TEST_F(DownloadsPlayTest, DownloadQueuePreviewCancelResumePlayAndDelete) {
   GuidePanelModel& panel = player.panel();
   DownloadQueue& queue = player.downloads();
   movieGuide& guide = *player.guide();
-  const QString cache = player.window().playerProp.mediaPath();
+  const QString cache = player.settings().mediaPath();
   PopupLog popups;
 
   // A title not in the cache offers its download.
@@ -63,6 +66,15 @@ TEST_F(DownloadsPlayTest, DownloadQueuePreviewCancelResumePlayAndDelete) {
   EXPECT_TRUE(player.queueWindow()->isVisible());
   kelvotest::screenshot("app-download-queue");
   player.queueWindow()->hide();
+
+  // The cache manager's move of the movie cache waits for the running download, and says so.
+  QTemporaryDir volume;
+  player.showCacheManager();
+  ASSERT_NE(player.cacheManager(), nullptr);
+  EXPECT_FALSE(player.cacheManager()->changeDataPath(volume.path()));
+  EXPECT_TRUE(waitUntil([&] { return popups.saw("Can't perform this function, please wait for the current download to complete."); }));
+  EXPECT_EQ(player.settings().mediaPath(), cache);
+  player.cacheManager()->hide();
 
   // Above 5 % the running download can be previewed in the local player.
   ASSERT_TRUE(shell.click("dl-concert"));
@@ -129,4 +141,12 @@ TEST_F(DownloadsPlayTest, DownloadQueuePreviewCancelResumePlayAndDelete) {
   EXPECT_TRUE(waitUntil([&] { return panel.isVisible(Button::Download); }));
   EXPECT_EQ(panel.status(), "Download");
   for (Button b : {Button::Play, Button::AddToPlaylist, Button::Delete}) EXPECT_FALSE(panel.isVisible(b));
+
+  // With nothing downloading the movie cache moves to the chosen volume (the same folders below it),
+  // said and saved.
+  EXPECT_TRUE(player.cacheManager()->changeDataPath(volume.path()));
+  EXPECT_TRUE(waitUntil([&] { return popups.saw("The Movies will now be stored in " + volume.path()); }));
+  const QString moved = QDir::cleanPath(volume.path() + "/" + cache.mid(volumeRootOf(cache).size()));
+  EXPECT_EQ(QDir::cleanPath(player.settings().mediaPath()), moved);
+  EXPECT_TRUE(kelvotest::readFile(shell.filePath("zelto.ini")).contains(("ZeltoPlayer.path=" + moved).toUtf8()));
 }

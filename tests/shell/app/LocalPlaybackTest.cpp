@@ -42,7 +42,7 @@ TEST_F(LocalPlaybackTest, ACachedTitleEndsTheChannelAndResumesFromItsBookmarkWhe
   h264Player& viewer = shell.player->streamingPlayer();
   ASSERT_TRUE(shell.click("ch-news"));
   ASSERT_TRUE(waitUntil([&] { return viewer.viewerWindow() != 0; }));
-  const QString video = cacheTitle(shell.player->window().playerProp.mediaPath(), "3\r\n");
+  const QString video = cacheTitle(shell.player->settings().mediaPath(), "3\r\n");
   ASSERT_TRUE(shell.openPage("downloads.html"));
   ASSERT_TRUE(shell.click("dl-short"));
   GuidePanelModel& panel = shell.player->panel();

@@ -36,7 +36,7 @@ TEST_F(ZappingTest, PageDownWalksTheChannelsAndATypedNumberTunesOne) {
   bool guideSeen = false, signedInAgain = false;
   auto watch = [&] {
     guideSeen = guideSeen || player.guide()->isGuideVisible();
-    signedInAgain = signedInAgain || player.window().signIn().stage() != SignInFlow::Stage::Running;
+    signedInAgain = signedInAgain || player.signIn().stage() != SignInFlow::Stage::Running;
   };
   const struct {
     const char* id;

@@ -91,9 +91,8 @@ class PlayFlowTest : public ::testing::Test {
   GuidePanelModel panel;
   FakeFlowDialogs dialogs;
   QString secureToken = "0";
-  PlayFlow flow{{rig.state, props, [this](const QString& a) { return a == "secureToken" ? secureToken : QString(); },
-                 services, hits, rig.viewer, local, rig.bar, panel, rig.ads, dialogs, rig.messages, rig.guide,
-                 rig.window}};
+  PlayFlow flow{{rig.core, props, [this](const QString& a) { return a == "secureToken" ? secureToken : QString(); },
+                 services, hits, local, rig.bar, panel, dialogs, rig.messages, rig.guide, rig.window}};
   Quorvex engine;
   DownloadQueue queue{engine, props, panel, rig.messages, {}};
   GuideSelection selection{panel, flow, queue, props};
@@ -499,8 +498,8 @@ TEST_F(PlayFlowTest, EveryUnusableWebAnswerEndsWithItsMessageAndTheNextClickPlay
     NetworkWebServices network([&] { return prefix; });
     network.setTimeouts(2000, 10000);  // the silence is told sooner than in the program
     webfunction networkHits{network};
-    PlayFlow f{{rig.state, props, [](const QString&) { return QStringLiteral("0"); }, network, networkHits, rig.viewer,
-                local, rig.bar, panel, rig.ads, dialogs, rig.messages, rig.guide, rig.window}};
+    PlayFlow f{{rig.core, props, [](const QString&) { return QStringLiteral("0"); }, network, networkHits, local,
+                rig.bar, panel, dialogs, rig.messages, rig.guide, rig.window}};
     rig.messages.popups.clear();
     rig.messages.boxes.clear();
     rig.process.starts.clear();

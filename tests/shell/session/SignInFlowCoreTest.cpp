@@ -27,6 +27,7 @@ struct FakeSignInView : SignInView {
   }
   QString splashText() const override { return splash; }
   void closeSplash() override { events << "close splash"; }
+  void hideSplash() override { events << "hide splash"; }
   void showLoginAgain() override { events << "login again"; }
   void closeLogin() override { events << "close login"; }
   void prepareGuide() override { events << "prepare guide"; }
@@ -117,7 +118,7 @@ TEST_F(SignInFlowCoreTest, ARefusalReturnsToTheLoginPage) {
   props.setAuthServerURL(server.address());
   flow.submit("demo", "alice", "wrong");
   ASSERT_TRUE(waitUntil([&] { return view.events.contains("login again"); }));
-  EXPECT_EQ(view.events, QStringList({"splash", "prepare guide", "close splash", "login again"}));
+  EXPECT_EQ(view.events, QStringList({"splash", "prepare guide", "hide splash", "login again"}));
   EXPECT_TRUE(view.lines.contains("Invalid Password..."));
   EXPECT_EQ(flow.stage(), SignInFlow::Stage::LoginPage);
   EXPECT_FALSE(flow.guideLoaded());

@@ -103,7 +103,7 @@ void startDownload(ShellUnderTest& shell, const QString& id = QStringLiteral("dl
 // The largest file of the movie cache and its size.
 std::pair<QString, qint64> largestCached(ShellUnderTest& shell) {
   std::pair<QString, qint64> best{{}, -1};
-  for (const QFileInfo& f : QDir(shell.player->window().playerProp.mediaPath()).entryInfoList(QDir::Files))
+  for (const QFileInfo& f : QDir(shell.player->settings().mediaPath()).entryInfoList(QDir::Files))
     if (f.size() > best.second) best = {f.absoluteFilePath(), f.size()};
   return best;
 }

@@ -35,7 +35,7 @@ class ShellUnderTest {
     ini.write(headend.zeltoIni(dir_.filePath("movies")) + extra_);
     ini.close();
     PlayerAssembly::Options o;
-    o.window.settingsPath = dir_.filePath("zelto.ini");
+    o.settingsPath = dir_.filePath("zelto.ini");
     o.window.cookiePath = dir_.filePath("cookie.Coo");
     o.window.store = &store_;
     o.audioOutput = QStringLiteral("null");
@@ -55,7 +55,7 @@ class ShellUnderTest {
   bool guideReady() const {
     movieGuide* g = player ? player->guide() : nullptr;
     return g && g->isGuideVisible() && !g->isBusy() && g->wiredItems() > 0 &&
-           player->window().signIn().stage() == SignInFlow::Stage::Running;
+           player->signIn().stage() == SignInFlow::Stage::Running;
   }
 
   // Runs a script in the guide page's own world and returns its value.
@@ -148,6 +148,9 @@ class ShellUnderTest {
       for (int x = area.left(); x < area.right(); x += 7) colours.insert(shot.pixel(x, y));
     return int(colours.size());
   }
+
+  // A file of the shell's own folder ("zelto.ini", "cookie.Coo").
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
 
   std::unique_ptr<PlayerAssembly> player;
   // Changes the assembly's options before signIn builds it.

@@ -23,36 +23,39 @@ class HeadendSignInTest : public ::testing::Test {
     QString error;
     ASSERT_TRUE(headend.start(dir, &error)) << error.toStdString();
   }
-  void TearDown() override { window.reset(); }
+  void TearDown() override { shell.reset();
+    window = nullptr; }
 
   void startShell() {
-    window = kelvotest::startShell(dir, store, kelvotest::settingsFor(headend.authAddress, dir));
-    QObject::connect(&window->authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
+    shell = kelvotest::startShell(dir, store, kelvotest::settingsFor(headend.authAddress, dir));
+    window = &shell->window;
+    QObject::connect(&shell->signIn.authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
   }
 
   void typeAndEnter(const char* provider, const char* user, const char* pass) {
-    ASSERT_TRUE(kelvotest::typeAndEnter(*window, provider, user, pass));
+    ASSERT_TRUE(kelvotest::typeAndEnter(*shell, provider, user, pass));
   }
 
   QTemporaryDir dir;
   kelvotest::HeadendProcess headend;
   MemoryPasswordStore store;
-  std::unique_ptr<mainPlayer> window;
+  std::unique_ptr<kelvotest::SignInShell> shell;
+  mainPlayer* window = nullptr;
   QStringList splash;
 };
 
 TEST_F(HeadendSignInTest, DemoSubscriberReachesTheGuideAndIsToldToUpdate) {
   startShell();
-  QSignalSpy signedIn(window.get(), &mainPlayer::signedIn);
-  QSignalSpy notice(window.get(), &mainPlayer::updateCheckDone);
+  QSignalSpy signedIn(&shell->signIn, &SignInFlow::signedIn);
+  QSignalSpy notice(&shell->signIn, &SignInFlow::updateCheckDone);
   typeAndEnter("demo", "demo", "demo");
   ASSERT_TRUE(waitUntil([&] { return signedIn.size() == 1; })) << splash.join(" | ").toStdString();
   EXPECT_EQ(splash.mid(0, 3), QStringList({"Connecting to Server...", "Authenticating User...",
                                            "Retrieving Information from Server..."}));
-  EXPECT_FALSE(window->getXMLAttributes("secureComm").isEmpty());
+  EXPECT_FALSE(shell->session.getXMLAttributes("secureComm").isEmpty());
   ASSERT_TRUE(waitUntil([&] { return window->guide()->isGuideVisible() && !window->guide()->isBusy(); }));
   EXPECT_TRUE(window->guide()->currentLocation().contains("sid=demo&playerVer="));
-  EXPECT_TRUE(window->authClient().connected());  // kept open for keep-alive notices
+  EXPECT_TRUE(shell->signIn.authClient().connected());  // kept open for keep-alive notices
 
   ASSERT_TRUE(waitUntil([&] { return notice.size() == 1; }));
   EXPECT_TRUE(notice.at(0).at(0).toBool());

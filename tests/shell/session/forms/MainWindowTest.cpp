@@ -1,4 +1,4 @@
-// The main window outside sign-in: picture area, message endpoint, cache drive change and exit.
+// The main window outside sign-in: picture area, message endpoint, the mouse and exit.
 #include "shell/session/forms/mainPlayer.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,9 @@
 struct FakePlayback : NoPlayback {
   bool programmePlaying() const override { return playing; }
   bool ppvConfirmationOpen() const override { return confirmationOpen; }
-  bool isDownloadingMedia() const override { return downloading; }
   void showPlaybackControls() override { ++shown; }
   void hidePlaybackControls() override { ++hidden; }
-  bool playing = false, confirmationOpen = false, downloading = false;
+  bool playing = false, confirmationOpen = false;
   int shown = 0, hidden = 0;
 };
 
@@ -29,28 +28,31 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kelvotest::guiApp();
-    window = kelvotest::startShell(dir, store,
+    shell = kelvotest::startShell(dir, store,
                                    "ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=/zelto/\r\nZeltoplayer.language=kr\r\n");
+    window = &shell->window;
     window->setPlayback(&playback);
   }
-  void TearDown() override { window.reset(); }
+  void TearDown() override { shell.reset();
+    window = nullptr; }
 
   QTemporaryDir dir;
   MemoryPasswordStore store;
   FakePlayback playback;
-  std::unique_ptr<mainPlayer> window;
+  std::unique_ptr<kelvotest::SignInShell> shell;
+  mainPlayer* window = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsHiddenWithTheLoginPageAndAPictureArea) {
   EXPECT_FALSE(window->isVisible());
   ASSERT_NE(window->loginPage(), nullptr);
   EXPECT_TRUE(kelvotest::waitUntil([&] { return window->loginPage()->isVisible(); }));
-  EXPECT_EQ(window->playerProp.authServerURL(), "auth.example");
+  EXPECT_EQ(shell->settings.authServerURL(), "auth.example");
   EXPECT_NE(window->h264Screen()->winId(), 0u);  // the viewer draws into this X11 window
   EXPECT_EQ(window->h264Screen()->palette().color(QPalette::Window), QColor(1, 2, 1));
   EXPECT_EQ(window->exitbutton()->toolTip(), "Exit player");
 
-  QSignalSpy messages(window.get(), &mainPlayer::viewerMessage);
+  QSignalSpy messages(&shell->window, &mainPlayer::viewerMessage);
   ASSERT_NE(window->messageHandle(), 0u);
   ASSERT_TRUE(winmsg::post(window->messageHandle(), winmsg::WM_VIEWER_DURATION, 5400, 0));
   ASSERT_TRUE(kelvotest::waitUntil([&] { return messages.size() == 1; }));
@@ -58,30 +60,14 @@ TEST_F(MainWindowTest, StartsHiddenWithTheLoginPageAndAPictureArea) {
   EXPECT_EQ(messages.at(0).at(1).toLongLong(), 5400);
 }
 
-TEST_F(MainWindowTest, CacheDriveChange) {
-  playback.downloading = true;
-  EXPECT_FALSE(window->changeDataPath(dir.filePath("volume")));
-  ASSERT_NE(General::currentPopup(), nullptr);
-  EXPECT_EQ(General::currentPopup()->Label1()->text(),
-            "Can't perform this function, please wait for the current download to complete.");
-  playback.downloading = false;
-  EXPECT_TRUE(window->changeDataPath(dir.filePath("volume")));
-  EXPECT_EQ(window->playerProp.mediaPath(), dir.filePath("volume") + "/zelto/");
-  EXPECT_EQ(General::currentPopup()->Label1()->text(), "The Movies will now be stored in " + dir.filePath("volume"));
-  QFile f(dir.filePath("zelto.ini"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), ("ZeltoAuthServer.URL=auth.example\r\nZeltoPlayer.path=" + dir.filePath("volume") +
-                          "/zelto/\r\nZeltoplayer.language=kr\r\n").toUtf8());
-}
-
 TEST_F(MainWindowTest, ExitWaitsForAnOpenConfirmationButClosesTheConnection) {
   FakeAuthServer server("", {});
   server.setSilent(true);
-  window->playerProp.setAuthServerURL(server.address());
-  window->authUser("demo", "alice", "pw");
-  ASSERT_TRUE(kelvotest::waitUntil([&] { return window->authClient().state() == AuthClient::State::Authenticating; }));
+  shell->settings.setAuthServerURL(server.address());
+  emit shell->window.loginSubmitted("demo", "alice", "pw");
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return shell->signIn.authClient().state() == AuthClient::State::Authenticating; }));
 
-  QSignalSpy exited(window.get(), &mainPlayer::exited);
+  QSignalSpy exited(&shell->window, &mainPlayer::exited);
   playback.confirmationOpen = true;
   window->ExitPlayer();
   EXPECT_TRUE(window->trying_to_exit);
@@ -114,5 +100,5 @@ TEST_F(MainWindowTest, ControlsFollowTheMouseWhileAStreamPlays) {
   const int hiddenBefore = hidden;
   ASSERT_TRUE(kelvotest::waitUntil([&] { return hidden > hiddenBefore; }, 30000));
   EXPECT_GE(since.elapsed(), 9000);
-  EXPECT_FALSE(window->exitbutton()->isVisibleTo(window.get()));
+  EXPECT_FALSE(window->exitbutton()->isVisibleTo(window));
 }

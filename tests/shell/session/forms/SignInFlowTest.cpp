@@ -21,12 +21,14 @@ using kelvotest::waitUntil;
 class SignInFlowTest : public ::testing::Test {
  protected:
   void SetUp() override { kelvotest::guiApp(); }
-  void TearDown() override { window.reset(); }
+  void TearDown() override { shell.reset();
+    window = nullptr; }
 
   // Starts the shell with a "zelto.ini" that names the server and follows the splash line.
   void startShell(const QString& server) {
-    window = kelvotest::startShell(dir, store, kelvotest::settingsFor(server, dir));
-    QObject::connect(&window->authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
+    shell = kelvotest::startShell(dir, store, kelvotest::settingsFor(server, dir));
+    window = &shell->window;
+    QObject::connect(&shell->signIn.authClient(), &AuthClient::statusText, [this](const QString& t) { splash << t; });
     QObject::connect(&follow, &QTimer::timeout, [this] {
       if (window && window->splash() && window->splash()->isVisible()) {
         const QString t = window->splash()->statusText();
@@ -38,12 +40,13 @@ class SignInFlowTest : public ::testing::Test {
   }
 
   void typeAndEnter(const char* provider, const char* user, const char* pass) {
-    ASSERT_TRUE(kelvotest::typeAndEnter(*window, provider, user, pass));
+    ASSERT_TRUE(kelvotest::typeAndEnter(*shell, provider, user, pass));
   }
 
   QTemporaryDir dir;
   MemoryPasswordStore store;
-  std::unique_ptr<mainPlayer> window;
+  std::unique_ptr<kelvotest::SignInShell> shell;
+  mainPlayer* window = nullptr;
   QStringList splash;
   QTimer follow;
   bool splashShot = false;
@@ -58,9 +61,9 @@ TEST_F(SignInFlowTest, SignsInShowsTheGuideAndTheUpdateNotice) {
   list.replace("http://ver.example/version.xml", versionServer.url().toUtf8());
   FakeAuthServer server("RPL_ACCEPTED", {list.left(40), list.mid(40)});
   startShell(server.address());
-  QObject::connect(&window->authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
-  QSignalSpy signedIn(window.get(), &mainPlayer::signedIn);
-  QSignalSpy notice(window.get(), &mainPlayer::updateCheckDone);
+  QObject::connect(&shell->signIn.authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+  QSignalSpy signedIn(&shell->signIn, &SignInFlow::signedIn);
+  QSignalSpy notice(&shell->signIn, &SignInFlow::updateCheckDone);
 
   typeAndEnter("demo", "alice", "secret");
   ASSERT_TRUE(waitUntil([&] { return signedIn.size() == 1; }));
@@ -74,7 +77,7 @@ TEST_F(SignInFlowTest, SignsInShowsTheGuideAndTheUpdateNotice) {
   ASSERT_TRUE(waitUntil([&] { return window->guide()->isGuideVisible() && !window->guide()->isBusy(); }));
   EXPECT_TRUE(window->guide()->currentLocation().contains(
       QStringLiteral("/start.html?provider=demo&sid=alice&playerVer=%1.%2").arg(ShellVersion::kMajor).arg(ShellVersion::kMinor)));
-  EXPECT_TRUE(window->guideLoaded());
+  EXPECT_TRUE(shell->signIn.guideLoaded());
 
   ASSERT_TRUE(waitUntil([&] { return notice.size() == 1; }));
   EXPECT_TRUE(notice.at(0).at(0).toBool());
@@ -86,7 +89,7 @@ TEST_F(SignInFlowTest, SignsInShowsTheGuideAndTheUpdateNotice) {
   kelvotest::pump(800);
   kelvotest::screenshot("fake-server-signed-in-with-notice");
 
-  QSignalSpy exited(window.get(), &mainPlayer::exited);
+  QSignalSpy exited(&shell->window, &mainPlayer::exited);
   QTest::mouseClick(window->versionWindow()->ok_button(), Qt::LeftButton);
   EXPECT_EQ(exited.size(), 1);
   EXPECT_TRUE(server.clientClosed() || waitUntil([&] { return server.clientClosed(); }));
@@ -100,9 +103,9 @@ TEST_F(SignInFlowTest, TheGuideWaitsForItsTimerThoughItsPageLoadedEarly) {
   list.replace("http://guide.example/start.aspx?x=1", guidePage.url("/start.html").toUtf8());
   FakeAuthServer server("RPL_ACCEPTED", {list});
   startShell(server.address());
-  QObject::connect(&window->authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+  QObject::connect(&shell->signIn.authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
   QElapsedTimer sinceMainWindow;
-  QObject::connect(window.get(), &mainPlayer::signedIn, [&] { sinceMainWindow.start(); });
+  QObject::connect(&shell->signIn, &SignInFlow::signedIn, [&] { sinceMainWindow.start(); });
   qint64 pageReadyAt = -1, visibleAt = -1;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -138,7 +141,7 @@ TEST_F(SignInFlowTest, RefusalsReturnToTheLoginPageWithTheFieldsKept) {
     store.entries.clear();
     FakeAuthServer server(c.reply, c.list);
     startShell(server.address());
-    QObject::connect(&window->authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+    QObject::connect(&shell->signIn.authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
     typeAndEnter("demo", "alice", "wrong");
     ASSERT_TRUE(waitUntil([&] { return splash.contains(c.text); })) << c.text;
     QElapsedTimer since;
@@ -152,6 +155,7 @@ TEST_F(SignInFlowTest, RefusalsReturnToTheLoginPageWithTheFieldsKept) {
     EXPECT_EQ(window->loginPage()->passbox()->text(), "wrong");
     EXPECT_FALSE(window->isVisible());
     follow.disconnect();
-    window.reset();
+    shell.reset();
+    window = nullptr;
   }
 }

@@ -1,0 +1,78 @@
+// What the mouse brings back over the picture and what fades when it rests, as the stream's state says.
+#include "shell/guide/OnScreenControls.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/guide/PlayFlow.h"
+#include "shell/guide/feed/webfunction.h"
+#include "shell/guide/local/NullMediaControl.h"
+#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/guide/model/GuidePanelModel.h"
+#include "shell/session/PlayerProperties.h"
+#include "tests/shell/guide/support/PlaybackRig.h"
+#include "tests/shell/guide/support/ScriptedWebServices.h"
+
+namespace {
+
+struct OnScreen {
+  OnScreen() { local.setMediaPlayer(&control); }
+
+  PlaybackRig rig;
+  PlayerProperties props;
+  ScriptedWebServices services;
+  webfunction hits{services};
+  NullMediaControl control;
+  PlayerAdaptor local;
+  GuidePanelModel panel;
+  FakeFlowDialogs dialogs;
+  PlayFlow flow{{rig.core, props, [](const QString&) { return QString(); }, services, hits, local, rig.bar, panel,
+                 dialogs, rig.messages, rig.guide, rig.window}};
+  bool downloading = false;
+  int cancelled = 0;
+  OnScreenControls controls{rig.core,   local, rig.bar, rig.guide, flow, rig.window, [this] { return downloading; },
+                            [this] { ++cancelled; }};
+};
+
+}  // namespace
+
+// A stream paused with Space while the bar was hidden still gets its bar (and its play button) from
+// the mouse; the bar then stays in sight while the stream rests, and fades while it plays.
+TEST(OnScreenControlsTest, TheMouseBringsTheBarWhileTheStreamPlaysOrRests) {
+  enum class Then { Plays, Paused, Stopped };
+  const struct {
+    const char* name;
+    Then then;
+    bool barAfterMouse, fades;
+  } cases[] = {
+      {"playing", Then::Plays, true, true},
+      {"paused", Then::Paused, true, false},
+      {"stopped", Then::Stopped, false, false},
+  };
+  for (const auto& c : cases) {
+    OnScreen s;
+    s.rig.guide.visible = false;
+    s.rig.select("vod");
+    s.rig.viewer.loadContent(s.rig.state.decrypted_url);
+    if (c.then == Then::Paused) s.rig.viewer.pausePlaying();
+    if (c.then == Then::Stopped) s.rig.viewer.stopPlaying();
+    s.rig.bar.hideBar();
+    s.controls.showPlaybackControls();
+    EXPECT_EQ(s.rig.bar.barVisible(), c.barAfterMouse) << c.name;
+    if (c.barAfterMouse) {
+      EXPECT_TRUE(s.rig.bar.buttonsVisible()) << c.name;  // an on-demand title's transport
+    }
+    EXPECT_EQ(s.controls.programmePlaying(), c.fades) << c.name;
+  }
+}
+
+TEST(OnScreenControlsTest, ExitEndsTheViewerAndCancelsOnlyARunningDownload) {
+  for (bool downloading : {false, true}) {
+    OnScreen s;
+    s.rig.select("iptv");
+    s.rig.viewer.loadContent(s.rig.state.decrypted_url);
+    s.downloading = downloading;
+    s.controls.shutDown();
+    EXPECT_FALSE(s.rig.core.holdsProgramme());
+    EXPECT_EQ(s.cancelled, downloading ? 1 : 0);
+  }
+}
