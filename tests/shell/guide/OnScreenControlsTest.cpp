@@ -3,33 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/guide/PlayFlow.h"
-#include "shell/guide/feed/webfunction.h"
-#include "shell/guide/local/NullMediaControl.h"
-#include "shell/guide/local/PlayerAdaptor.h"
-#include "shell/guide/model/GuidePanelModel.h"
-#include "shell/session/PlayerProperties.h"
-#include "tests/shell/guide/support/PlaybackRig.h"
-#include "tests/shell/guide/support/ScriptedWebServices.h"
+#include "tests/shell/guide/support/FlowRig.h"
 
 namespace {
 
-struct OnScreen {
-  OnScreen() { local.setMediaPlayer(&control); }
-
-  PlaybackRig rig;
-  PlayerProperties props;
-  ScriptedWebServices services;
-  webfunction hits{services};
-  NullMediaControl control;
-  PlayerAdaptor local;
-  GuidePanelModel panel;
-  FakeFlowDialogs dialogs;
-  PlayFlow flow{{rig.core, props, [](const QString&) { return QString(); }, services, hits, local, rig.bar, panel,
-                 dialogs, rig.messages, rig.guide, rig.window}};
+struct OnScreen : FlowRig {
   bool downloading = false;
   int cancelled = 0;
-  OnScreenControls controls{rig.core,   local, rig.bar, rig.guide, flow, rig.window, [this] { return downloading; },
+  OnScreenControls controls{rig.core, local, rig.bar, rig.guide, flow, rig.window, [this] { return downloading; },
                             [this] { ++cancelled; }};
 };
 

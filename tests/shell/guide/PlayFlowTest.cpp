@@ -19,8 +19,7 @@
 #include "shell/session/StringTable.h"
 #include "tests/shell/guide/feed/CipherTestSupport.h"
 #include "tests/shell/guide/feed/FakeWebService.h"
-#include "tests/shell/guide/support/PlaybackRig.h"
-#include "tests/shell/guide/support/ScriptedWebServices.h"
+#include "tests/shell/guide/support/FlowRig.h"
 #include "winmsg/Messages.h"
 
 using Step = PlayFlow::Step;
@@ -38,15 +37,13 @@ QString subscribed(const char* value) { return QStringLiteral("<ppv><isSubscribe
 
 }  // namespace
 
-class PlayFlowTest : public ::testing::Test {
+class PlayFlowTest : public ::testing::Test, protected FlowRig {
  protected:
   void SetUp() override {
     props.setContentDistributor("demo");
     props.setUserID("alice");
     props.setUserPass("p&ss=1");
     props.setMediaPath(dir.path());
-    local.setMediaPlayer(&control);
-    local.setPlayerProp(&props);
     StringTable::setLanguageBase(StringTable::kEnglishBase);
   }
   void TearDown() override { StringTable::setLanguageBase(StringTable::kEnglishBase); }
@@ -82,17 +79,6 @@ class PlayFlowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  PlaybackRig rig;
-  PlayerProperties props;
-  ScriptedWebServices services;
-  webfunction hits{services};
-  NullMediaControl control;
-  PlayerAdaptor local;
-  GuidePanelModel panel;
-  FakeFlowDialogs dialogs;
-  QString secureToken = "0";
-  PlayFlow flow{{rig.core, props, [this](const QString& a) { return a == "secureToken" ? secureToken : QString(); },
-                 services, hits, local, rig.bar, panel, dialogs, rig.messages, rig.guide, rig.window}};
   Quorvex engine;
   DownloadQueue queue{engine, props, panel, rig.messages, {}};
   GuideSelection selection{panel, flow, queue, props};
