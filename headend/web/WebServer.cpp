@@ -99,6 +99,9 @@ void WebServer::start() {
     server_->set_read_timeout(5, 0);
     server_->set_write_timeout(5, 0);
     server_->set_keep_alive_timeout(5);
+    // A reply goes out as two writes (head, then body): on a kept-alive connection the body would
+    // wait for the client's delayed acknowledgement of the head, 40 ms on every request.
+    server_->set_tcp_nodelay(true);
     // Enough workers that a handful of clients who connect and say nothing cannot hold up the
     // others for the few seconds until they time out.
     server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
