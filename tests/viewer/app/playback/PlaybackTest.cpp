@@ -152,7 +152,27 @@ class Playback : public ::testing::Test {
     return std::make_unique<kelvotest::ChildProcess>(
         std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
                                  std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + path},
-        kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile}, false});
+        kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile,
+                                          "XDG_CONFIG_HOME=" + configHome().string(),
+                                          "XDG_CACHE_HOME=" + cacheHome().string()},
+                                         false});
+  }
+  // The viewer's settings and cache of this test: [Playback] lines of player.ini.
+  fs::path configHome() const {
+    return kOut / ("config-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  fs::path cacheHome() const {
+    return kOut / ("cache-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void writePlaybackSettings(const std::string& lines) {
+    fs::create_directories(configHome() / "kelvo");
+    std::ofstream(configHome() / "kelvo" / "player.ini") << "[Playback]\n" << lines;
+  }
+  // The latest timeshift notice of each kind so far.
+  std::optional<Message> last(winmsg::MessageId id) const {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->message == id) return *it;
+    return std::nullopt;
   }
 
   // Reads notifications until `stop` says so (or the deadline); every one is kept in `seen`.
@@ -337,7 +357,8 @@ TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
   EXPECT_TRUE(closeViewer());
 }
 
-TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
+TEST_F(Playback, LiveChannelWithoutTimeshiftHasNoDurationNoPositionsAndIgnoresCommands) {
+  writePlaybackSettings("timeshift=false\n");
   auto server = startServer();
   ASSERT_GT(port, 0);
   auto viewer = startViewer("/live_small", (kOut / "live-sound.raw").string());
@@ -360,6 +381,74 @@ TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
   EXPECT_EQ(greenIn(shot, 640, 0, 0, 640, 480), 0);
   EXPECT_TRUE(positions().empty());
   EXPECT_EQ(indexOf(winmsg::WM_VIEWER_FINISHED), -1);
+  EXPECT_EQ(indexOf(winmsg::WM_VIEWER_TIMESHIFT), -1) << "no store is kept";
+  EXPECT_TRUE(closeViewer());
+}
+
+// A live channel kept in the timeshift store: pause holds the picture while the stream is still
+// received, play goes on from the paused picture, a step back and the way back to live.
+TEST_F(Playback, PausedLiveChannelPlaysOnFromThePausedPictureStepsBackAndReturnsToLive) {
+  fs::remove_all(cacheHome());
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "timeshift-sound.raw").string());
+  auto clockAbove = [](std::int64_t ms) {
+    return [ms](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > ms; };
+  };
+  ASSERT_TRUE(readUntil(clockAbove(0))) << described();
+  // Two seconds of play: the live point's delay is known.
+  const std::int64_t started = seen.back().wParam;
+  ASSERT_TRUE(readUntil(clockAbove(started + 2000)));
+  EXPECT_LT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 500) << "at the live point";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PAUSE));
+  readFor(std::chrono::milliseconds(500));
+  const std::int64_t paused = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam;
+  const auto pausedPicture = area.capture();
+  readFor(std::chrono::seconds(4));
+  EXPECT_NEAR(double(last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam), double(paused), 100.0) << "the clock stands";
+  EXPECT_NEAR(double(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam), 4000.0, 1000.0) << "about 4 s behind live";
+  EXPECT_EQ(pausedPicture, area.capture()) << "the paused picture stays";
+
+  seen.clear();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK); }));
+  EXPECT_NEAR(double(seen.back().wParam), double(paused), 500.0) << "play goes on from the paused picture";
+  ASSERT_TRUE(readUntil(clockAbove(paused + 1500))) << "and on";
+  EXPECT_NEAR(double(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam), 4000.0, 1000.0) << "still behind live";
+
+  const std::int64_t before = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam;
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_TIMESHIFT_STEP, -5));
+  ASSERT_TRUE(readUntil([&](const Message& m) {
+    return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0 && m.wParam < before - 3000;
+  })) << "five seconds back (to the key picture before)";
+  readFor(std::chrono::milliseconds(500));
+  EXPECT_GT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 7000);
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_LIVE));
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT) && m.wParam < 1500; }))
+      << "back at the live point";
+  EXPECT_TRUE(closeViewer());
+  EXPECT_FALSE(fs::exists(cacheHome() / "kelvo" / ("timeshift-" + std::to_string(viewer->pid()) + ".store")));
+}
+
+// With a 5 s store a long pause loses the oldest part: the stored span stays within the bound.
+TEST_F(Playback, AFiveSecondStoreDropsItsOldestPartWhilePaused) {
+  writePlaybackSettings("timeshiftSeconds=5\n");
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "timeshift-limit-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0; }));
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PAUSE));
+  readFor(std::chrono::seconds(9));
+  const auto shifted = last(winmsg::WM_VIEWER_TIMESHIFT);
+  ASSERT_TRUE(shifted);
+  EXPECT_GT(shifted->wParam, 7000) << "behind live by the pause";
+  EXPECT_LE(shifted->lParam, 5500) << "no more than 5 s kept";
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  // What the pipeline held plays out, then the oldest stored part: never further behind than the store.
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT) && m.wParam < 6000; },
+                        std::chrono::seconds(20)));
   EXPECT_TRUE(closeViewer());
 }
 
