@@ -10,7 +10,8 @@
 #include "shell/session/ControlBarModel.h"
 
 bool OnScreenControls::programmePlaying() const {
-  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || local_.holdsTitle();
+  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused() ||
+         local_.holdsTitle();
 }
 
 bool OnScreenControls::ppvConfirmationOpen() const { return flow_.step() == PlayFlow::Step::ConfirmingRental; }
@@ -26,11 +27,12 @@ void OnScreenControls::leaveMediaFullScreen() {
 
 void OnScreenControls::showPlaybackControls() {
   const bool guideHidden = !guide_.isGuideVisible();
-  if (viewer_.PlayerCurrentStatus() == h264Player::Status::Playing) {
+  if (viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused()) {
     bar_.showBar(guideHidden);
     if (guideHidden) {
       const bool transport = state_.transportShown();
-      bar_.setButtonsVisible(transport);
+      // A live channel kept in the timeshift store has pause, play on and winding too.
+      bar_.setButtonsVisible(transport || (viewer_.timeshiftAvailable() && !state_.ad_playing));
       if (transport) bar_.setSlashVisible(true);
     }
   } else if (local_.holdsTitle() && guideHidden && !mediaFullScreen()) {

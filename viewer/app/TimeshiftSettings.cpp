@@ -55,6 +55,10 @@ TimeshiftSettings parseTimeshiftSettings(const std::string& iniText) {
       if (const long long n = positive(value)) s.limits.seconds = double(n);
     } else if (key == "timeshiftMegabytes") {
       if (const long long n = positive(value)) s.limits.bytes = n * 1024 * 1024;
+    } else if (key == "timeshiftMemoryMegabytes") {
+      // 0 is meaningful here: every unit goes to the file at once.
+      if (value == "0") s.limits.memoryBytes = 0;
+      else if (const long long n = positive(value)) s.limits.memoryBytes = n * 1024 * 1024;
     }
   }
   if (s.limits.memoryBytes > s.limits.bytes) s.limits.memoryBytes = s.limits.bytes;

@@ -15,8 +15,9 @@ struct TimeshiftSettings {
   std::string directory;
 };
 
-// `timeshift=false` turns it off; `timeshiftSeconds` and `timeshiftMegabytes` bound the store. A
-// missing file or key keeps the default, a value that is no positive number too.
+// `timeshift=false` turns it off; `timeshiftSeconds` and `timeshiftMegabytes` bound the store,
+// `timeshiftMemoryMegabytes` the part of it kept in memory (0: all on the file). A missing file or key keeps the
+// default, a value that is no positive number too.
 TimeshiftSettings parseTimeshiftSettings(const std::string& iniText);
 // player.ini under $XDG_CONFIG_HOME/kelvo (or ~/.config/kelvo), and the cache folder.
 TimeshiftSettings readTimeshiftSettings();

@@ -2,6 +2,7 @@
 #include "viewer/media/TimeshiftPlayback.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "viewer/media/AccessUnitJoiner.h"
 #include "viewer/media/PlaybackClock.h"
@@ -12,6 +13,9 @@ namespace VidarinCore {
 namespace {
 // A step that would land this close to the live point (or beyond it) goes to the live point.
 constexpr double kLiveMargin = 1.0;
+// The picture is at a jump's place once the clock is this close to it (the jump lands on the key
+// picture before the place asked for, and plays on from there).
+constexpr double kReachedJump = 2.0;
 }  // namespace
 
 TimeshiftPlayback::TimeshiftPlayback(MediaPipeline& pipeline, TimeshiftStore::Limits limits, std::string directory)
@@ -21,7 +25,11 @@ void TimeshiftPlayback::begin(double videoTimeBase, double audioTimeBase) {
   if (store_) return;
   videoTimeBase_ = videoTimeBase;
   audioTimeBase_ = audioTimeBase;
-  store_ = std::make_unique<TimeshiftStore>(limits_, directory_);
+  // The live picture trails what arrived by the prebuffer: the store keeps that much more, so the
+  // length set is what can be wound back from the live picture.
+  TimeshiftStore::Limits limits = limits_;
+  limits.seconds += pipeline_.gauge().target() / 1000.0;
+  store_ = std::make_unique<TimeshiftStore>(limits, directory_);
   setState(State::Live);
 }
 
@@ -47,6 +55,12 @@ bool TimeshiftPlayback::command(Command c, int seconds) {
     case Command::None:
       return false;
     case Command::Pause:
+      if (state_ == State::Trick) {
+        // Winding stops where it is, and the picture holds there.
+        trickStep_ = 0;
+        pending_ = Command::Pause;
+        return true;
+      }
       if (state_ != State::Live && state_ != State::Behind) return false;
       // The picture stops now; the reading thread keeps storing what comes.
       pipeline_.setPaused(true);
@@ -63,7 +77,8 @@ bool TimeshiftPlayback::command(Command c, int seconds) {
       break;
     case Command::Step:
       if (seconds == 0) return false;
-      pendingSeconds_ = seconds;
+      // Steps that come faster than the reading thread carries them out add up.
+      pendingSeconds_ = (pending_ == Command::Step ? pendingSeconds_ : 0) + seconds;
       break;
     case Command::Live:
       if (state_ == State::Live) return false;
@@ -129,7 +144,8 @@ void TimeshiftPlayback::pump() {
   }
   switch (c) {
     case Command::Step: {
-      const double from = st == State::Trick ? trickAt_ : pipeline_.currentClock();
+      // Until the picture has reached the last jump's place, a further step counts from that place.
+      const double from = st == State::Trick ? trickAt_ : jumpTarget_ ? *jumpTarget_ : pipeline_.currentClock();
       jumpTo(from + secs);
       break;
     }
@@ -139,6 +155,14 @@ void TimeshiftPlayback::pump() {
     case Command::Resume:
       jumpTo(trickAt_);
       break;
+    case Command::Pause:
+      jumpTo(trickAt_);
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        pipeline_.setPaused(true);
+        state_ = State::Paused;
+      }
+      break;
     case Command::Forward:
     case Command::Backward:
       startTrick(step);
@@ -146,6 +170,7 @@ void TimeshiftPlayback::pump() {
     default:
       break;
   }
+  if (jumpTarget_ && std::abs(pipeline_.currentClock() - *jumpTarget_) < kReachedJump) jumpTarget_.reset();
   switch (state()) {
     case State::Behind:
       feed();
@@ -176,6 +201,7 @@ void TimeshiftPlayback::jumpTo(double at) {
   pipeline_.flushDecoding();
   pipeline_.gauge().stop();
   cursor_ = *key;
+  if (const auto unit = store_->peek(*key)) jumpTarget_ = unit->seconds;
   videoNeedsKey_ = false;
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -186,6 +212,7 @@ void TimeshiftPlayback::jumpTo(double at) {
 }
 
 void TimeshiftPlayback::goLive() {
+  jumpTarget_.reset();
   // From the last key picture stored: the live point's picture comes without waiting for the next.
   const std::optional<std::uint64_t> key = store_->keyAtOrBefore(store_->newestSeconds());
   PlaybackRequest& r = pipeline_.request();
@@ -208,7 +235,8 @@ void TimeshiftPlayback::goLive() {
 
 void TimeshiftPlayback::startTrick(int step) {
   if (store_->empty() || step == 0) return;
-  const double from = state() == State::Trick ? trickAt_ : pipeline_.currentClock();
+  const double from = state() == State::Trick ? trickAt_ : jumpTarget_ ? *jumpTarget_ : pipeline_.currentClock();
+  jumpTarget_.reset();
   PlaybackRequest& r = pipeline_.request();
   pipeline_.setPaused(false);
   r.speedStep = step;

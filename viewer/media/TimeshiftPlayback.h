@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "viewer/media/MediaPipeline.h"
@@ -83,6 +84,7 @@ class TimeshiftPlayback {
   bool videoNeedsKey_ = false;
   std::int32_t nextSequence_ = -2;  // store jumps use numbers the receiver never gives
   double liveLatency_ = 0.0;
+  std::optional<double> jumpTarget_;  // where the last jump went, until the picture is there
   double trickAt_ = 0.0;
   double trickWall_ = 0.0;
   std::uint64_t trickKey_ = UINT64_MAX;

@@ -432,6 +432,49 @@ TEST_F(Playback, PausedLiveChannelPlaysOnFromThePausedPictureStepsBackAndReturns
   EXPECT_FALSE(fs::exists(cacheHome() / "kelvo" / ("timeshift-" + std::to_string(viewer->pid()) + ".store")));
 }
 
+// Winding within the store: rewind shows its speed and goes back in stream time, play goes on at
+// normal speed behind live, fast forward catches up with live and ends there by itself.
+TEST_F(Playback, LiveChannelWindsBackAndCatchesUpWithinTheStore) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "timeshift-trick-sound.raw").string());
+  auto clock = [&] { return last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam; };
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0; }));
+  const std::int64_t first = clock();
+  ASSERT_TRUE(readUntil([&](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > first + 6000; }));
+  auto textShown = [&] { return greenIn(area.capture(), 640, 20, 70, 320, 110) > 20; };
+  auto waitText = [&](bool wanted) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+      if (textShown() == wanted) return true;
+      readFor(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+
+  const std::int64_t before = clock();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_REWIND));
+  EXPECT_TRUE(waitText(true)) << "\"Rewind 2x\" on the picture";
+  readFor(std::chrono::seconds(2));
+  EXPECT_LT(clock(), before - 1000) << "the pictures go back in stream time";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  EXPECT_TRUE(waitText(false)) << "normal speed again";
+  readFor(std::chrono::seconds(1));
+  const std::int64_t played = clock();
+  readFor(std::chrono::seconds(1));
+  EXPECT_GT(clock(), played + 500) << "and on";
+  EXPECT_GT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 2000) << "behind live";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_FAST_FORWARD));
+  EXPECT_TRUE(waitText(true)) << "\"Fast Forward 2x\"";
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT) && m.wParam < 1000; },
+                        std::chrono::seconds(30)))
+      << "fast forward ends at the live point";
+  EXPECT_TRUE(waitText(false));
+  EXPECT_TRUE(closeViewer());
+}
+
 // With a 5 s store a long pause loses the oldest part: the stored span stays within the bound.
 TEST_F(Playback, AFiveSecondStoreDropsItsOldestPartWhilePaused) {
   writePlaybackSettings("timeshiftSeconds=5\n");
