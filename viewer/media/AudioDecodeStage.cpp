@@ -1,9 +1,8 @@
 // The audio decoding stage: queue, decoder, sound output, and the rebuffer when sound runs dry.
 #include "viewer/media/AudioDecodeStage.h"
 
-#include <thread>
-
 #include <cstdint>
+#include <thread>
 
 namespace VidarinCore {
 

@@ -475,6 +475,36 @@ TEST_F(Playback, LiveChannelWindsBackAndCatchesUpWithinTheStore) {
   EXPECT_TRUE(closeViewer());
 }
 
+// A cache folder that cannot be written: the store stays in memory, the shell hears it once, and
+// pause and play go on as before.
+TEST_F(Playback, AStoreWhoseFileCannotBeWrittenKeepsWorkingInMemoryAndSaysSoOnce) {
+  fs::create_directories(kOut);
+  const fs::path blocked = kOut / "cache-is-a-file";
+  std::ofstream(blocked) << "not a folder";
+  writePlaybackSettings("timeshiftMemoryMegabytes=0\n");
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = std::make_unique<kelvotest::ChildProcess>(
+      std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
+                               std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + "/live_small"},
+      kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (kOut / "timeshift-ro.raw").string(),
+                                        "XDG_CONFIG_HOME=" + configHome().string(),
+                                        "XDG_CACHE_HOME=" + blocked.string()},
+                                       false});
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0; }));
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PAUSE));
+  readFor(std::chrono::seconds(3));
+  const std::int64_t paused = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam;
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  ASSERT_TRUE(readUntil([&](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > paused + 1500; }))
+      << "plays on from memory";
+  EXPECT_GT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 2000) << "behind live by the pause";
+  int notices = 0;
+  for (const auto& m : seen) notices += is(m, winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY);
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(closeViewer());
+}
+
 // With a 5 s store a long pause loses the oldest part: the stored span stays within the bound.
 TEST_F(Playback, AFiveSecondStoreDropsItsOldestPartWhilePaused) {
   writePlaybackSettings("timeshiftSeconds=5\n");
