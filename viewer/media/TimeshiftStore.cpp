@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -145,32 +146,54 @@ void TimeshiftStore::spill() {
     fallBack(directory_.empty() ? "no folder" : std::strerror(errno));
     return;
   }
-  Entry& e = units_[spilled_];
-  if (writeAt_ + std::int64_t(e.size) > limits_.bytes) writeAt_ = 0;
-  // The oldest units on the file give their place to this one.
+  // Units go out in runs of about kSpillChunk bytes, one write each, and never across the end of
+  // the ring: the first unit that would cross it starts the next run at the file's beginning.
+  const std::int64_t target = std::max<std::int64_t>(0, limits_.memoryBytes - kSpillChunk);
+  if (writeAt_ + std::int64_t(units_[spilled_].size) > limits_.bytes) writeAt_ = 0;
+  const std::uint64_t from = first_ + spilled_;
+  std::uint64_t to = from;
+  std::int64_t runBytes = 0;
+  std::int64_t left = memoryBytes_;
+  while (to < end() && left > target) {
+    const std::uint32_t size = units_[to - first_].size;
+    if (to != from && writeAt_ + runBytes + std::int64_t(size) > limits_.bytes) break;
+    runBytes += size;
+    left -= size;
+    ++to;
+  }
+  // The oldest units on the file give their place to this run.
   while (spilled_ > 0) {
     const Entry& f = units_.front();
-    const bool overlaps = f.offset < writeAt_ + std::int64_t(e.size) && f.offset + std::int64_t(f.size) > writeAt_;
+    const bool overlaps = f.offset < writeAt_ + runBytes && f.offset + std::int64_t(f.size) > writeAt_;
     if (!overlaps) break;
     dropFront();
   }
-  e.checksum = checksumOf(e.data.data(), e.size);
+  run_.clear();
+  run_.reserve(std::size_t(runBytes));
+  for (std::uint64_t n = from; n < to; ++n) {
+    Entry& e = units_[n - first_];
+    e.checksum = checksumOf(e.data.data(), e.size);
+    run_.insert(run_.end(), e.data.begin(), e.data.end());
+  }
   std::size_t done = 0;
-  while (done < e.size) {
-    const ssize_t n = ::pwrite(fd_, e.data.data() + done, e.size - done, writeAt_ + std::int64_t(done));
+  while (done < run_.size()) {
+    const ssize_t n = ::pwrite(fd_, run_.data() + done, run_.size() - done, writeAt_ + std::int64_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fallBack(n < 0 ? std::strerror(errno) : "disk full");
-      return;  // the unit stays in memory
+      return;  // the units stay in memory
     }
     done += std::size_t(n);
   }
-  e.offset = writeAt_;
-  writeAt_ += e.size;
-  memoryBytes_ -= e.size;
-  fileBytes_ += e.size;
-  std::vector<std::uint8_t>().swap(e.data);
-  ++spilled_;
+  for (std::uint64_t n = from; n < to; ++n) {
+    Entry& e = units_[n - first_];
+    e.offset = writeAt_;
+    writeAt_ += e.size;
+    memoryBytes_ -= e.size;
+    fileBytes_ += e.size;
+    std::vector<std::uint8_t>().swap(e.data);
+    ++spilled_;
+  }
 }
 
 void TimeshiftStore::dropFront() {

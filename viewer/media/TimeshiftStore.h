@@ -23,6 +23,9 @@ class TimeshiftStore {
   };
   // Without a usable file everything stays in memory, but never more than this.
   static constexpr std::int64_t kMemoryOnlyCap = 256LL * 1024 * 1024;
+  // Units spill in runs of about this much, one write each: a write per unit would cost more than
+  // the copy into the store.
+  static constexpr std::int64_t kSpillChunk = 256LL * 1024;
 
   struct Unit {
     Kind kind = Kind::Video;
@@ -103,6 +106,7 @@ class TimeshiftStore {
   std::int64_t fileBytes_ = 0;
   std::int64_t writeAt_ = 0;
   double newest_ = 0.0;
+  std::vector<std::uint8_t> run_;  // the bytes of one spill run
 };
 
 }  // namespace VidarinCore
