@@ -145,7 +145,10 @@ void h264Player::stopPlaying() {
 void h264Player::pausePlaying() {
   if (status_ != Status::Playing) return;
   if (timeshift_ && viewerWindow_) {
-    // The viewer holds its picture and keeps receiving into its store.
+    // The viewer holds its picture and keeps receiving into its store; a channel has no position a
+    // later start could resume at (nor may an earlier title's linger for it).
+    savedUrl_ = currentUrl_;
+    savedPosition_ = 0;
     winmsg::post(viewerWindow_, winmsg::WM_VIEWER_PAUSE, 0, 0);
     setStatus(Status::Paused);
     return;

@@ -16,6 +16,8 @@ constexpr double kLiveMargin = 1.0;
 // The picture is at a jump's place once the clock is this close to it (the jump lands on the key
 // picture before the place asked for, and plays on from there).
 constexpr double kReachedJump = 2.0;
+// Seconds at the live point before its delay behind what arrived is taken as settled.
+constexpr double kSettled = 2.0;
 }  // namespace
 
 TimeshiftPlayback::TimeshiftPlayback(MediaPipeline& pipeline, TimeshiftStore::Limits limits, std::string directory)
@@ -30,6 +32,7 @@ void TimeshiftPlayback::begin(double videoTimeBase, double audioTimeBase) {
   TimeshiftStore::Limits limits = limits_;
   limits.seconds += pipeline_.gauge().target() / 1000.0;
   store_ = std::make_unique<TimeshiftStore>(limits, directory_);
+  liveLatency_ = pipeline_.gauge().target() / 1000.0;
   setState(State::Live);
 }
 
@@ -329,10 +332,14 @@ TimeshiftPlayback::Status TimeshiftPlayback::status() {
   const double newest = store_->newestSeconds();
   const double oldest = store_->oldestSeconds();
   double behind = 0.0;
+  const double now = PlaybackClock::wallSeconds();
   if (s.state == State::Live) {
-    // At the live point the picture trails what arrived by the prebuffer: that is "live".
-    if (clock > 0) liveLatency_ = std::max(0.0, newest - clock);
+    // At the live point the picture trails what arrived by about the prebuffer: that is "live".
+    // Measured once playback at the live point has settled; the prebuffer's length until then.
+    if (liveSince_ == 0.0) liveSince_ = now;
+    if (clock > 0 && now - liveSince_ >= kSettled) liveLatency_ = std::max(0.0, newest - clock);
   } else {
+    liveSince_ = 0.0;
     behind = std::max(0.0, newest - clock - liveLatency_);
   }
   const double span = std::max(0.0, newest - liveLatency_ - oldest);

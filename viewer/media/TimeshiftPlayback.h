@@ -84,6 +84,7 @@ class TimeshiftPlayback {
   bool videoNeedsKey_ = false;
   std::int32_t nextSequence_ = -2;  // store jumps use numbers the receiver never gives
   double liveLatency_ = 0.0;
+  double liveSince_ = 0.0;  // wall time the picture reached the live point; 0 while behind
   std::optional<double> jumpTarget_;  // where the last jump went, until the picture is there
   double trickAt_ = 0.0;
   double trickWall_ = 0.0;

@@ -295,11 +295,34 @@ TEST(TransportControlsTest, ALiveChannelKeptForTimeshiftPausesInItsViewerStepsAn
   EXPECT_EQ(p.next(), std::make_pair(quint64(winmsg::WM_VIEWER_REWIND), qint64(0)));
   EXPECT_EQ(p.process.starts.size(), starts) << "nothing of it starts a viewer";
   EXPECT_EQ(p.process.stops, stops);
+  while (p.next()) {
+  }
 
   // Stop ends the viewer and its store; the bar forgets it.
   p.transport.stopClicked();
   EXPECT_FALSE(p.viewer.timeshiftAvailable());
   EXPECT_FALSE(p.bar.timeshiftVisible());
+}
+
+// A title paused at 600 s and stopped, then a channel paused over its store: what starts next
+// starts at its beginning, not at the title's old position.
+TEST(TransportControlsTest, AChannelPausedOverItsStoreLeavesNoOldPositionForTheNextStart) {
+  Playing p("vod", 1800, 600);
+  p.transport.pauseClicked();
+  p.viewer.stopPlaying();
+  p.select("iptv");
+  p.viewer.loadContent(p.state.decrypted_url);
+  p.viewer.setController(p.viewerWindow->handle());
+  p.viewer.setDuration(-1);
+  winmsg::post(p.viewer.notificationHandle(), winmsg::WM_VIEWER_TIMESHIFT, 0, 60000);
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return p.viewer.timeshiftAvailable(); }, 5000));
+  p.transport.pauseClicked();
+  ASSERT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Paused);
+  const std::size_t starts = p.process.starts.size();
+  p.viewer.loadContent("rvs://h/other");
+  EXPECT_EQ(p.process.starts.size(), starts + 1);
+  EXPECT_EQ(p.lastStart(), "") << "no position";
+  EXPECT_FALSE(p.viewer.timeshiftAvailable()) << "the new viewer has not said so yet";
 }
 
 TEST(TransportControlsTest, ALiveChannelWithoutTheStoreEndsItsViewerOnPauseAndIgnoresTheArrowKeys) {
