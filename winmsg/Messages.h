@@ -28,6 +28,11 @@ constexpr std::int64_t kVolumeShow = 2;
 constexpr MessageId WM_VIEWER_CHANNEL_DIGITS = WM_USER + 21;
 // wParam: 1 shows the statistics block on the picture, 0 hides it.
 constexpr MessageId WM_VIEWER_STATISTICS = WM_USER + 22;
+// A live channel kept in the viewer's timeshift store: pause without ending the viewer (WM_VIEWER_PLAY
+// plays on), a step of wParam seconds (negative: back), and back to the live point.
+constexpr MessageId WM_VIEWER_PAUSE = WM_USER + 23;
+constexpr MessageId WM_VIEWER_TIMESHIFT_STEP = WM_USER + 24;
+constexpr MessageId WM_VIEWER_LIVE = WM_USER + 25;
 
 // Viewer to shell.
 constexpr MessageId WM_VIEWER_STARTED = WM_USER + 100;
@@ -37,6 +42,13 @@ constexpr MessageId WM_VIEWER_POSITION = WM_USER + 310;
 constexpr MessageId WM_VIEWER_STREAM_ENDED = WM_USER + 320;
 constexpr MessageId WM_VIEWER_BANDWIDTH = WM_USER + 400;
 constexpr MessageId WM_VIEWER_ACTIVE = WM_USER + 410;
+// Viewer to shell while a live channel is kept in the timeshift store, a few times a second:
+// wParam how far behind live the picture is, lParam the span stored behind the live point (ms).
+constexpr MessageId WM_VIEWER_TIMESHIFT = WM_USER + 330;
+// wParam the picture's stream time, lParam its place in the stored span (ms).
+constexpr MessageId WM_VIEWER_TIMESHIFT_CLOCK = WM_USER + 331;
+// The store's file could not be written: it keeps going in memory only (wParam 1). Posted once.
+constexpr MessageId WM_VIEWER_TIMESHIFT_MEMORY_ONLY = WM_USER + 332;
 
 // Virtual key codes the viewer reacts to on WM_KEYUP (upper-case letters only).
 constexpr std::int64_t VK_F = 0x46;

@@ -215,6 +215,9 @@ void PlayerAssembly::wireControlBar() {
   connect(bar, &navigation::pauseClicked, &playback_->transport(), &TransportControls::pauseClicked);
   connect(bar, &navigation::forwardClicked, &playback_->transport(), &TransportControls::fastForwardClicked);
   connect(bar, &navigation::stopClicked, &playback_->transport(), &TransportControls::stopClicked);
+  connect(bar, &navigation::liveClicked, &playback_->transport(), &TransportControls::liveClicked);
+  connect(bar, &navigation::timeshiftPositionChosen, &playback_->transport(),
+          &TransportControls::timeshiftPositionChosen);
 }
 
 void PlayerAssembly::onPanelButton(GuidePanelModel::Button button) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/guide/ChannelZapper.h"
@@ -20,6 +21,15 @@ ShellDesktopPlayback::ShellDesktopPlayback(Parts parts, QObject* parent) : Deskt
     if (message == winmsg::WM_VIEWER_DURATION) emit changed();
   });
   connect(&p_.local, &MediaControl::playStateChanged, this, &DesktopPlayback::changed);
+  connect(&p_.playback.viewer(), &h264Player::timeshiftAvailabilityChanged, this, &DesktopPlayback::changed);
+}
+
+bool ShellDesktopPlayback::canSeek() const { return viewerHolds() && p_.playback.viewer().timeshiftAvailable(); }
+
+void ShellDesktopPlayback::seekBy(qint64 offsetMs) {
+  if (!canSeek()) return;
+  const qint64 seconds = offsetMs / 1000;
+  if (seconds != 0) p_.playback.viewer().timeshiftStep(int(std::clamp<qint64>(seconds, -86400, 86400)));
 }
 
 bool ShellDesktopPlayback::viewerHolds() const { return p_.playback.holdsProgramme(); }
@@ -54,11 +64,13 @@ QString ShellDesktopPlayback::title() const {
 }
 
 qint64 ShellDesktopPlayback::lengthMs() const {
+  if (canSeek()) return p_.playback.viewer().storedSpanMs();
   if (viewerHolds()) return std::max<qint64>(0, p_.playback.viewer().duration()) * 1000;
   return localState() == State::Idle ? 0 : qint64(p_.local.duration() * 1000);
 }
 
 qint64 ShellDesktopPlayback::positionMs() const {
+  if (canSeek()) return p_.playback.viewer().storedPositionMs();
   if (viewerHolds()) return p_.playback.viewer().currentPosition() * 1000;
   return localState() == State::Idle ? 0 : qint64(p_.local.currentPosition() * 1000);
 }

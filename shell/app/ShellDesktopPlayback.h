@@ -33,6 +33,8 @@ class ShellDesktopPlayback : public DesktopPlayback {
   bool canGoNext() const override;
   bool canGoPrevious() const override { return canGoNext(); }  // the channel list wraps around
   std::optional<double> volume() const override;
+  bool canSeek() const override;
+  void seekBy(qint64 offsetMs) override;
 
   void play() override;
   void pause() override;

@@ -37,6 +37,9 @@ class DesktopPlayback : public QObject {
   virtual bool canGoPrevious() const = 0;
   // 0.0 silent to 1.0 full; nothing when the playing player offers no volume.
   virtual std::optional<double> volume() const { return std::nullopt; }
+  // Jumps within what plays: only a live channel kept in the timeshift store offers them (its
+  // length is then the stored span, its position the picture's place in it).
+  virtual bool canSeek() const { return false; }
 
   virtual void play() = 0;
   virtual void pause() = 0;
@@ -47,6 +50,8 @@ class DesktopPlayback : public QObject {
   virtual void previous() = 0;
   // Called only while volume() answers, with a value from 0.0 to 1.0.
   virtual void setVolume(double /*volume*/) {}
+  // Called only while canSeek() answers: a jump of `offsetMs` (negative: back).
+  virtual void seekBy(qint64 /*offsetMs*/) {}
 
   // The main window comes to the front; the whole program ends as through its exit button.
   virtual bool canRaise() const { return false; }

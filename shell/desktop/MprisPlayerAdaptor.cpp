@@ -71,9 +71,21 @@ void MprisPlayerAdaptor::Play() {
         [](DesktopPlayback& p) { p.play(); });
 }
 
-void MprisPlayerAdaptor::Seek(qlonglong) {}
+bool MprisPlayerAdaptor::canSeek() const { return service_->readNow().canSeek; }
 
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
+void MprisPlayerAdaptor::Seek(qlonglong offset) {
+  const qint64 ms = offset / 1000;
+  if (ms == 0) return;
+  later([](const DesktopPlayback& p) { return loaded(p) && p.canSeek(); }, [ms](DesktopPlayback& p) { p.seekBy(ms); });
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+  // A position for another track, or outside this one, is ignored as the interface asks.
+  if (position < 0 || trackId.path() != service_->readNow().trackPath) return;
+  const qint64 target = position / 1000;
+  later([target](const DesktopPlayback& p) { return loaded(p) && p.canSeek() && target <= p.lengthMs(); },
+        [target](DesktopPlayback& p) { p.seekBy(target - p.positionMs()); });
+}
 
 void MprisPlayerAdaptor::OpenUri(const QString&) {}
 

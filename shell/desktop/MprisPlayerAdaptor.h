@@ -44,8 +44,9 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   bool canGoPrevious() const;
   bool canPlay() const;
   bool canPause() const;
-  // Jumps belong to the guide's resume question and to the viewer's restarts, not to the desktop.
-  bool canSeek() const { return false; }
+  // Jumps belong to the guide's resume question and to the viewer's restarts, not to the desktop;
+  // only a live channel kept in the timeshift store can be wound from here.
+  bool canSeek() const;
   bool canControl() const { return true; }
 
  public slots:

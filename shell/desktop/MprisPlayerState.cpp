@@ -22,6 +22,7 @@ MprisPlayerState MprisPlayerState::read(const DesktopPlayback& playback, const Q
   s.canPause = loaded;
   s.canGoNext = loaded && playback.canGoNext();
   s.canGoPrevious = loaded && playback.canGoPrevious();
+  s.canSeek = loaded && playback.canSeek();
   return s;
 }
 
@@ -57,5 +58,6 @@ QVariantMap MprisPlayerState::changedSince(const MprisPlayerState& before) const
   if (canPause != before.canPause) changed.insert(QStringLiteral("CanPause"), canPause);
   if (canGoNext != before.canGoNext) changed.insert(QStringLiteral("CanGoNext"), canGoNext);
   if (canGoPrevious != before.canGoPrevious) changed.insert(QStringLiteral("CanGoPrevious"), canGoPrevious);
+  if (canSeek != before.canSeek) changed.insert(QStringLiteral("CanSeek"), canSeek);
   return changed;
 }

@@ -17,6 +17,7 @@ struct MprisPlayerState {
   bool canPause = false;
   bool canGoNext = false;
   bool canGoPrevious = false;
+  bool canSeek = false;
 
   // trackPath names the loaded title; it is ignored while nothing is loaded.
   static MprisPlayerState read(const DesktopPlayback& playback, const QString& trackPath);

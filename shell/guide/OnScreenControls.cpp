@@ -9,7 +9,8 @@
 #include "shell/session/ControlBarModel.h"
 
 bool OnScreenControls::programmePlaying() const {
-  // A paused stream keeps its bar in sight: the play button is what the subscriber reaches for next.
+  // A paused stream (an on-demand title, or a live channel held in its timeshift store) keeps its
+  // bar in sight: the play button is what the subscriber reaches for next.
   return playback_.viewer().PlayerCurrentStatus() == h264Player::Status::Playing || local_.holdsTitle();
 }
 
@@ -29,8 +30,10 @@ void OnScreenControls::showPlaybackControls() {
   if (playback_.holdsProgramme()) {
     bar_.showBar(guideHidden);
     if (guideHidden) {
-      const bool transport = playback_.state().transportShown();
-      bar_.setButtonsVisible(transport);
+      const GuideState& state = playback_.state();
+      const bool transport = state.transportShown();
+      // A live channel kept in the timeshift store has pause, play on and winding too.
+      bar_.setButtonsVisible(transport || (playback_.viewer().timeshiftAvailable() && !state.ad_playing));
       if (transport) bar_.setSlashVisible(true);
     }
   } else if (local_.holdsTitle() && guideHidden && !mediaFullScreen()) {

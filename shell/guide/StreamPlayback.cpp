@@ -20,7 +20,9 @@ StreamPlayback::StreamPlayback(Parts parts, Options options, QObject* parent)
 }
 
 bool StreamPlayback::liveChannelPlaying() const {
-  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing && state_.playing.isLiveChannel();
+  // Paused over its timeshift store a channel still takes the channel keys (which discard the store).
+  return (viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused()) &&
+         state_.playing.isLiveChannel();
 }
 
 bool StreamPlayback::holdsProgramme() const {

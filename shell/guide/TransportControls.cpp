@@ -15,9 +15,16 @@ TransportControls::TransportControls(h264Player& viewer, ControlBarModel& bar, G
                                      StopSequence& stop, PlaybackWindow& window, QObject* parent)
     : QObject(parent), viewer_(viewer), bar_(bar), guide_(guide), state_(state), stop_(stop), window_(window) {}
 
-bool TransportControls::transportAllowed() const { return state_.transportShown(); }
+bool TransportControls::transportAllowed() const {
+  return state_.transportShown() || (viewer_.timeshiftAvailable() && !state_.ad_playing);
+}
 
 void TransportControls::fastForwardClicked() {
+  if (viewer_.timeshiftAvailable()) {
+    bar_.showPlay();
+    viewer_.fastforward();
+    return;
+  }
   const qint64 pos = viewer_.currentPosition();
   if (pos == 0 || viewer_.duration() - pos < kTrickMarginSeconds) return;
   bar_.showPlay();
@@ -25,6 +32,11 @@ void TransportControls::fastForwardClicked() {
 }
 
 void TransportControls::rewindClicked() {
+  if (viewer_.timeshiftAvailable()) {
+    bar_.showPlay();
+    viewer_.rewind();
+    return;
+  }
   const qint64 pos = viewer_.currentPosition();
   if (pos == 0 || pos < kTrickMarginSeconds) return;
   bar_.showPlay();
@@ -60,6 +72,20 @@ void TransportControls::stopClicked() {
     return;
   }
   stop_.run();
+}
+
+void TransportControls::liveClicked() {
+  if (!viewer_.timeshiftAvailable()) return;
+  bar_.showPause();
+  viewer_.backToLive();
+}
+
+void TransportControls::timeshiftPositionChosen(int seconds) {
+  if (!viewer_.timeshiftAvailable()) return;
+  const int step = seconds - int(viewer_.storedPositionMs() / 1000);
+  if (step == 0) return;
+  bar_.showPause();
+  viewer_.timeshiftStep(step);
 }
 
 void TransportControls::menuClicked() {
@@ -101,7 +127,8 @@ bool TransportControls::pictureKey(const QString& text, bool escape) {
       return true;
     case ' ':
       pauseClicked();
-      if (!localHolds()) window_.resetPictureArea();
+      // A channel paused over its store keeps its picture.
+      if (!localHolds() && !viewer_.timeshiftPaused()) window_.resetPictureArea();
       return true;
     case 'i':
       // Lower case only: the capital "I" stops.
@@ -118,6 +145,23 @@ bool TransportControls::pictureKey(const QString& text, bool escape) {
 }
 
 bool TransportControls::pictureKeyCode(int key) {
+  if (viewer_.timeshiftAvailable()) {
+    switch (key) {
+      case Qt::Key_Left:
+        bar_.showPause();
+        viewer_.timeshiftStep(-kTimeshiftStepSeconds);
+        return true;
+      case Qt::Key_Right:
+        bar_.showPause();
+        viewer_.timeshiftStep(kTimeshiftStepSeconds);
+        return true;
+      case Qt::Key_End:
+        liveClicked();
+        return true;
+      default:
+        break;
+    }
+  }
   if (!zapper_) return false;
   switch (key) {
     case Qt::Key_PageUp:
@@ -135,5 +179,5 @@ void TransportControls::pictureDoubleClicked() { viewer_.taggleFullScreen(); }
 
 bool TransportControls::pictureResized() {
   window_.resetPictureArea();
-  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing;
+  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused();
 }

@@ -28,6 +28,12 @@ class TransportControls : public QObject {
   void playClicked();
   void stopClicked();
   void menuClicked();
+  // A live channel kept in the viewer's timeshift store: back to the live point, and a place of the
+  // stored span chosen on the bar's slider (seconds from its oldest part).
+  void liveClicked();
+  void timeshiftPositionChosen(int seconds);
+  // Left and Right step this far within the store.
+  static constexpr int kTimeshiftStepSeconds = 10;
 
   // The channel keys and the sound keys of the picture area go to these (either may be absent).
   void setZapper(ChannelZapper* zapper) { zapper_ = zapper; }
@@ -38,7 +44,8 @@ class TransportControls : public QObject {
   // A key typed in the picture area (its text; Esc as "\x1b"); true when it did something.
   bool pictureKey(const QString& text, bool escape);
   // A key of the picture area by its Qt key code, for the keys without text: Page Up / Up tune the
-  // previous channel, Page Down / Down the next; true when it did something.
+  // previous channel, Page Down / Down the next; over a channel kept in the timeshift store Left and
+  // Right step 10 s back and on, End goes back to live; true when it did something.
   bool pictureKeyCode(int key);
   void pictureDoubleClicked();
   // The picture area changed size: it takes the keyboard focus while something plays.

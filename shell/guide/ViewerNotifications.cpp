@@ -14,7 +14,24 @@
 ViewerNotifications::ViewerNotifications(h264Player& viewer, GuideState& state, ControlBarModel& bar,
                                          Advertisements& ads, StopSequence& stop, ShellMessages& messages,
                                          QObject* parent)
-    : QObject(parent), viewer_(viewer), state_(state), bar_(bar), ads_(ads), stop_(stop), messages_(messages) {}
+    : QObject(parent), viewer_(viewer), state_(state), bar_(bar), ads_(ads), stop_(stop), messages_(messages) {
+  connect(&viewer_, &h264Player::timeshiftAvailabilityChanged, this, [this](bool available) {
+    // A channel kept in the store gets pause, play on and winding on the bar.
+    if (available && !state_.ad_playing) bar_.setButtonsVisible(true);
+    showTimeshift();
+  });
+}
+
+void ViewerNotifications::showTimeshift() {
+  if (!viewer_.timeshiftAvailable()) {
+    bar_.setTimeshift(false, QString(), 0, 0, true);
+    return;
+  }
+  // Within a second of the live point the picture is live.
+  const bool atLive = viewer_.behindLiveMs() < 1000;
+  bar_.setTimeshift(true, h264Player::BehindLiveString(viewer_.behindLiveMs()), int(viewer_.storedSpanMs() / 1000),
+                    int(viewer_.storedPositionMs() / 1000), atLive);
+}
 
 void ViewerNotifications::setReconnect(StreamReconnect* reconnect) {
   reconnect_ = reconnect;
@@ -40,6 +57,13 @@ void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam
   switch (message) {
     case winmsg::WM_VIEWER_DURATION:
       onDuration(wParam);
+      break;
+    case winmsg::WM_VIEWER_TIMESHIFT_CLOCK:
+      showTimeshift();
+      break;
+    case winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY:
+      messages_.showMessage(QStringLiteral(
+          "The cache folder cannot take the paused channel: only the last minutes are kept, in memory."));
       break;
     case winmsg::WM_VIEWER_POSITION:
       viewer_.setCurrentPosition(wParam);

@@ -48,6 +48,8 @@ class ViewerNotifications : public QObject {
 
  private:
   void onDuration(qint64 seconds);
+  // The bar's behind-live time, stored span and Live button from the viewer's latest notices.
+  void showTimeshift();
   void onFinished();
   void onBandwidth(qint64 low);
   void restartLoopAtTimeOfDay();

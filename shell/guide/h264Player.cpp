@@ -46,7 +46,8 @@ void h264Player::loadContent(const QString& url) {
 }
 
 void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
-  if (status_ == Status::Playing) unloadContent();
+  // A viewer paused over its timeshift store still runs: its store goes with it.
+  if (status_ == Status::Playing || timeshiftPaused()) unloadContent();
   normalScreen();
   currentUrl_ = url;
   viewerWindow_ = 0;
@@ -98,19 +99,60 @@ void h264Player::unloadContent() {
   duration_ = 0;
   currentPosition_ = 0;
   currentUrl_.clear();
+  setTimeshift(false);
   setStatus(Status::Nothing);
+}
+
+void h264Player::setTimeshift(bool available) {
+  if (!available) behindLiveMs_ = storedSpanMs_ = storedPositionMs_ = 0;
+  if (timeshift_ == available) return;
+  timeshift_ = available;
+  emit timeshiftAvailabilityChanged(available);
+}
+
+void h264Player::timeshiftStep(int seconds) {
+  if (!timeshift_ || !viewerWindow_ || seconds == 0) return;
+  winmsg::post(viewerWindow_, winmsg::WM_VIEWER_TIMESHIFT_STEP, seconds, 0);
+  // A step plays on from where it lands.
+  if (status_ == Status::Paused) setStatus(Status::Playing);
+}
+
+void h264Player::backToLive() {
+  if (!timeshift_ || !viewerWindow_) return;
+  winmsg::post(viewerWindow_, winmsg::WM_VIEWER_LIVE, 0, 0);
+  if (status_ == Status::Paused) setStatus(Status::Playing);
+}
+
+QString h264Player::BehindLiveString(qint64 ms) {
+  const qint64 seconds = std::max<qint64>(0, ms) / 1000;
+  if (seconds >= 3600)
+    return QStringLiteral("-%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("-%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 void h264Player::stopPlaying() {
   if (status_ == Status::Nothing) return;
-  // After a pause nothing runs and the address lives on in savedUrl_ only.
-  if (status_ != Status::Paused) savedUrl_ = currentUrl_;
+  // After a pause nothing runs and the address lives on in savedUrl_ only (a viewer paused over its
+  // timeshift store runs on, with its address).
+  if (status_ != Status::Paused || timeshift_) savedUrl_ = currentUrl_;
   unloadContent();
   setStatus(Status::Stopped);
 }
 
 void h264Player::pausePlaying() {
   if (status_ != Status::Playing) return;
+  if (timeshift_ && viewerWindow_) {
+    // The viewer holds its picture and keeps receiving into its store; a channel has no position a
+    // later start could resume at (nor may an earlier title's linger for it).
+    savedUrl_ = currentUrl_;
+    savedPosition_ = 0;
+    winmsg::post(viewerWindow_, winmsg::WM_VIEWER_PAUSE, 0, 0);
+    setStatus(Status::Paused);
+    return;
+  }
   savedUrl_ = currentUrl_;
   savedPosition_ = duration_ != 0 ? currentPosition_ : 0;
   const qint64 duration = duration_;
@@ -121,6 +163,11 @@ void h264Player::pausePlaying() {
 }
 
 void h264Player::playPause() {
+  if (timeshiftPaused() && viewerWindow_) {
+    winmsg::post(viewerWindow_, winmsg::WM_VIEWER_PLAY, 0, 0);
+    setStatus(Status::Playing);
+    return;
+  }
   if (status_ == Status::Stopped || status_ == Status::Paused) {
     loadContent(savedUrl_);
     return;
@@ -129,11 +176,14 @@ void h264Player::playPause() {
 }
 
 void h264Player::fastforward() {
-  if (duration_ > 0 && viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_FAST_FORWARD, 0, 0);
+  if ((duration_ > 0 || timeshift_) && viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_FAST_FORWARD, 0, 0);
+  // Winding within the store plays again after a pause.
+  if (timeshiftPaused() && viewerWindow_) setStatus(Status::Playing);
 }
 
 void h264Player::rewind() {
-  if (duration_ > 0 && viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_REWIND, 0, 0);
+  if ((duration_ > 0 || timeshift_) && viewerWindow_) winmsg::post(viewerWindow_, winmsg::WM_VIEWER_REWIND, 0, 0);
+  if (timeshiftPaused() && viewerWindow_) setStatus(Status::Playing);
 }
 
 void h264Player::fullScreen() {
@@ -198,6 +248,14 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
     case winmsg::WM_VIEWER_STREAM_ENDED:
       ended_ = true;
       break;
+    case winmsg::WM_VIEWER_TIMESHIFT:
+      behindLiveMs_ = std::max<qint64>(0, wParam);
+      storedSpanMs_ = std::max<qint64>(0, lParam);
+      setTimeshift(true);
+      break;
+    case winmsg::WM_VIEWER_TIMESHIFT_CLOCK:
+      storedPositionMs_ = std::clamp<qint64>(lParam, 0, storedSpanMs_);
+      break;
     default:
       break;
   }
@@ -209,11 +267,13 @@ void h264Player::onEnded(bool requested) {
     launchPending();
     return;
   }
-  if (requested || status_ != Status::Playing || !endpoint_) return;
+  // A viewer paused over its store is as much running as a playing one.
+  const auto running = [this] { return status_ == Status::Playing || timeshiftPaused(); };
+  if (requested || !running() || !endpoint_) return;
   // What the viewer posted before it went is already waiting; read it before judging.
   const quint64 run = run_;
   endpoint_->drain();
-  if (run != run_ || status_ != Status::Playing) return;  // a notice it left restarted or stopped playback
+  if (run != run_ || !running()) return;  // a notice it left restarted or stopped playback
   openWatch_.stop();
   if (!ended_) emit viewerLost(QStringLiteral("The viewer stopped unexpectedly."));
 }

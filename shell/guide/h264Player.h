@@ -73,6 +73,21 @@ class h264Player : public QObject {
   // The channel number typed so far on the running viewer's picture; 0 digits takes it off.
   void showChannelDigits(int number, int digits);
 
+  // A live channel the running viewer keeps in its timeshift store (it said so): pause keeps the
+  // viewer and its picture, and the store's keys work.
+  bool timeshiftAvailable() const { return timeshift_; }
+  bool timeshiftPaused() const { return timeshift_ && status_ == Status::Paused; }
+  // How far behind live the picture is, the span stored behind the live point, the picture's place
+  // in that span (milliseconds, from the viewer's latest notices).
+  qint64 behindLiveMs() const { return behindLiveMs_; }
+  qint64 storedSpanMs() const { return storedSpanMs_; }
+  qint64 storedPositionMs() const { return storedPositionMs_; }
+  // A step within the store (negative: back), and back to the live point.
+  void timeshiftStep(int seconds);
+  void backToLive();
+  // "-2:35" behind live; "-1:02:05" beyond an hour.
+  static QString BehindLiveString(qint64 ms);
+
   QString currentPositionString() const { return TimeString(currentPosition_); }
   QString currentdurationString() const { return TimeString(duration_); }
   // "H:MM.SS": 3725 seconds are 1:02.05.
@@ -84,6 +99,8 @@ class h264Player : public QObject {
   // The viewer could not be started, died without a notice, or never opened its stream.
   void viewerLost(const QString& why);
   void statusChanged(h264Player::Status status);
+  // The timeshift store came or went with a viewer.
+  void timeshiftAvailabilityChanged(bool available);
 
  private:
   void start(const QString& url, qint64 sec, bool withPosition);
@@ -94,6 +111,7 @@ class h264Player : public QObject {
   void onEnded(bool requested);
   void onMessage(quint64 message, qint64 wParam, qint64 lParam);
   void postVolume(bool show);
+  void setTimeshift(bool available);
 
   ViewerProcess& process_;
   PlaybackWindow& window_;
@@ -110,6 +128,10 @@ class h264Player : public QObject {
   int volume_ = 100;
   bool muted_ = false;
   bool statistics_ = false;
+  bool timeshift_ = false;
+  qint64 behindLiveMs_ = 0;
+  qint64 storedSpanMs_ = 0;
+  qint64 storedPositionMs_ = 0;
 
   // The run being started or running: its endpoint, arguments and what it has said so far.
   std::unique_ptr<MessageEndpoint> endpoint_;

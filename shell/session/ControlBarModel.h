@@ -22,6 +22,14 @@ class ControlBarModel : public QObject {
   QString title() const { return title_; }
   QString currentTime() const { return currentTime_; }
   QString totalTime() const { return totalTime_; }
+  // A live channel kept in the viewer's timeshift store: how far behind live the picture is
+  // ("-2:35"), the span stored behind the live point and the picture's place in it (seconds, for
+  // the slider), and whether it is at the live point (the Live button then has nothing to do).
+  bool timeshiftVisible() const { return timeshiftVisible_; }
+  QString behindLive() const { return behindLive_; }
+  int storedSpanSeconds() const { return storedSpan_; }
+  int storedPositionSeconds() const { return storedPosition_; }
+  bool atLive() const { return atLive_; }
 
   // focus: the bar takes the keyboard focus as it shows.
   void showBar(bool focus = false) {
@@ -38,6 +46,17 @@ class ControlBarModel : public QObject {
   void setTitle(const QString& v) { set(title_, v); }
   void setCurrentTime(const QString& v) { set(currentTime_, v); }
   void setTotalTime(const QString& v) { set(totalTime_, v); }
+  void setTimeshift(bool visible, const QString& behindLive, int spanSeconds, int positionSeconds, bool atLive) {
+    if (visible == timeshiftVisible_ && behindLive == behindLive_ && spanSeconds == storedSpan_ &&
+        positionSeconds == storedPosition_ && atLive == atLive_)
+      return;
+    timeshiftVisible_ = visible;
+    behindLive_ = behindLive;
+    storedSpan_ = spanSeconds;
+    storedPosition_ = positionSeconds;
+    atLive_ = atLive;
+    emit changed();
+  }
   void clearTimes() {
     totalTime_ = clearedTotalTime();
     currentTime_ = clearedCurrentTime();
@@ -64,4 +83,9 @@ class ControlBarModel : public QObject {
   QString title_;
   QString currentTime_ = clearedCurrentTime();
   QString totalTime_ = clearedTotalTime();
+  bool timeshiftVisible_ = false;
+  QString behindLive_;
+  int storedSpan_ = 0;
+  int storedPosition_ = 0;
+  bool atLive_ = true;
 };

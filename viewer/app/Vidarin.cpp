@@ -20,6 +20,8 @@ namespace {
 // Waiting for the last sound and picture at the end of the stream: a command cuts it short, and it
 // looks again at least this often.
 constexpr auto kEndWait = std::chrono::milliseconds(500);
+// Seconds between two timeshift notices while nothing changes: the bar's "-0:10" moves smoothly.
+constexpr double kTimeshiftReport = 0.25;
 }  // namespace
 
 Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow,
@@ -53,10 +55,40 @@ void Vidarin::openStream(const char* url, int startSeconds, int prebufferSeconds
   readThread_ = std::thread(&Vidarin::readLoop, this);
 }
 
-void Vidarin::post(winmsg::MessageId message, std::int64_t wParam) {
+void Vidarin::post(winmsg::MessageId message, std::int64_t wParam, std::int64_t lParam) {
   // Once shutdown has begun the shell hears nothing more from this controller.
   if (stopping_) return;
-  winmsg::post(notifyWindow_, message, wParam);
+  winmsg::post(notifyWindow_, message, wParam, lParam);
+}
+
+void Vidarin::enableTimeshift(TimeshiftStore::Limits limits, const std::string& directory) {
+  if (readThread_.joinable()) return;
+  timeshift_ = std::make_unique<TimeshiftPlayback>(pipeline_, limits, directory);
+}
+
+void Vidarin::reportTimeshift() {
+  if (!timeshift_ || !timeshift_->active()) return;
+  if (timeshift_->takeFallbackNotice()) post(winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY, 1);
+  const TimeshiftPlayback::State state = timeshift_->state();
+  const double now = PlaybackClock::wallSeconds();
+  if (state == reportedState_ && now - reportedAt_ < kTimeshiftReport) return;
+  reportedState_ = state;
+  reportedAt_ = now;
+  const TimeshiftPlayback::Status s = timeshift_->status();
+  post(winmsg::WM_VIEWER_TIMESHIFT, s.behindMs, s.spanMs);
+  post(winmsg::WM_VIEWER_TIMESHIFT_CLOCK, s.clockMs, s.positionMs);
+}
+
+void Vidarin::pauseLive() {
+  if (timeshift_) timeshift_->command(TimeshiftPlayback::Command::Pause);
+}
+
+void Vidarin::stepTimeshift(int seconds) {
+  if (timeshift_ && timeshift_->command(TimeshiftPlayback::Command::Step, seconds)) pipeline_.nudge();
+}
+
+void Vidarin::backToLive() {
+  if (timeshift_ && timeshift_->command(TimeshiftPlayback::Command::Live)) pipeline_.nudge();
 }
 
 void Vidarin::positionChanged(int seconds) { post(winmsg::WM_VIEWER_POSITION, seconds); }
@@ -78,6 +110,7 @@ void Vidarin::readLoop() {
   {
     std::lock_guard<std::mutex> g(requestLock_);
     r.sequence = sequence;
+    netSequence_ = sequence;
   }
   post(winmsg::WM_VIEWER_ACTIVE, 1);
   r.trickPlay = false;
@@ -112,8 +145,12 @@ void Vidarin::readLoop() {
     // The command this packet may answer was recorded before it was sent: its restart runs now,
     // before the first unit of the answer is queued.
     if (takeRestart(step)) restart(step);
-    const std::int32_t current = r.sequence;
-    if (packet.sequence() != current) continue;
+    std::int32_t expected;
+    {
+      std::lock_guard<std::mutex> g(requestLock_);
+      expected = netSequence_;
+    }
+    if (packet.sequence() != expected) continue;
     UnitRecord record;
     if (const ServerCore::RVSPacketO* info = packet.info()) {
       if (handleInfo(*info, record)) {
@@ -121,20 +158,26 @@ void Vidarin::readLoop() {
         continue;
       }
     }
+    // Kept in the store first; at the live point it goes on as it always did.
+    const bool shifting = timeshift_ && timeshift_->active();
     if (const auto* v = packet.video()) {
       if (v->length() != 0) {
         record.data = v->payload();
         record.size = v->length();
       }
       record.dts = static_cast<std::int64_t>(v->timestamp());
-      pipeline_.putVideo(record, current);
+      if (!shifting || timeshift_->received(TimeshiftStore::Kind::Video, record)) pipeline_.putVideo(record, r.sequence);
     } else if (const auto* a = packet.audio()) {
       if (a->length() != 0) {
         record.data = a->payload();
         record.size = a->length();
       }
       record.pts = static_cast<std::int64_t>(a->timestamp());
-      pipeline_.putAudio(record, current);
+      if (!shifting || timeshift_->received(TimeshiftStore::Kind::Audio, record)) pipeline_.putAudio(record, r.sequence);
+    }
+    if (shifting) {
+      timeshift_->pump();
+      reportTimeshift();
     }
   }
   if (stopping_) return;
@@ -150,6 +193,7 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
   }
   if (const auto* programme = info.programme()) {
     pipeline_.request().duration = programme->duration();
+    live_ = programme->duration() < 0;
     post(winmsg::WM_VIEWER_DURATION, static_cast<std::int64_t>(std::trunc(programme->duration())));
   }
   if (const auto* v = info.video(); v && pipeline_.videoState() == StreamState::Unannounced) {
@@ -162,6 +206,7 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
     vi.bFrameDelay = v->bFrameDelay();
     if (v->config() && v->configLength() > 0) vi.config.assign(v->config(), v->config() + v->configLength());
     pipeline_.openVideo(vi);
+    videoTimeBase_ = vi.timeBase;
   }
   if (const auto* a = info.audio(); a && pipeline_.audioState() == StreamState::Unannounced) {
     AudioStreamInfo ai;
@@ -171,7 +216,10 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
     ai.codec = audioCodecFor(a->codecSelector());
     if (a->config() && a->configLength() > 0) ai.config.assign(a->config(), a->config() + a->configLength());
     pipeline_.openAudio(ai);
+    audioTimeBase_ = ai.timeBase;
   }
+  // A live channel is kept from the moment both of its streams can be timed.
+  if (timeshift_ && live_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) timeshift_->begin(videoTimeBase_, audioTimeBase_);
   if (const auto* m = info.metadata()) {
     // Carried into its queue by a unit of the same packet that has no payload of its own.
     record.data = m->data();
@@ -208,6 +256,7 @@ int Vidarin::issue(int speedStep, GateMove gate, const Send& send) {
     previousSequence = r.sequence;
     previousStep = r.speedStep;
     r.sequence = sequence;
+    netSequence_ = sequence;
     r.speedStep = speedStep;
     if (gate == GateMove::Arm) {
       pipeline_.gauge().arm();
@@ -222,6 +271,7 @@ int Vidarin::issue(int speedStep, GateMove gate, const Send& send) {
     // The command never reached the server: back to the request that is still being answered.
     std::lock_guard<std::mutex> g(requestLock_);
     r.sequence = previousSequence;
+    netSequence_ = previousSequence;
     r.speedStep = previousStep;
     ++commands_;
   }
@@ -247,6 +297,10 @@ void Vidarin::seekTo(int seconds) {
 }
 
 void Vidarin::fastForward() {
+  if (timeshift_ && timeshift_->active()) {
+    if (timeshift_->command(TimeshiftPlayback::Command::Forward)) pipeline_.nudge();
+    return;
+  }
   const PlaybackRequest& r = request();
   if (r.duration < 0 || r.speedStep < 0) return;
   const int step = nextTrickStep(r.speedStep);
@@ -258,6 +312,10 @@ void Vidarin::fastForward() {
 }
 
 void Vidarin::rewind() {
+  if (timeshift_ && timeshift_->active()) {
+    if (timeshift_->command(TimeshiftPlayback::Command::Backward)) pipeline_.nudge();
+    return;
+  }
   const PlaybackRequest& r = request();
   if (r.duration < 0 || r.speedStep > 0) return;
   const int step = nextTrickStep(r.speedStep);
@@ -268,6 +326,10 @@ void Vidarin::rewind() {
 }
 
 void Vidarin::resumeNormalSpeed() {
+  if (timeshift_ && timeshift_->active()) {
+    if (timeshift_->command(TimeshiftPlayback::Command::Resume)) pipeline_.nudge();
+    return;
+  }
   if (!request().trickPlay) return;
   const double at = currentClock();
   issue(0, GateMove::Arm, [&](const auto& beforeSend) { return receiver_->sendSeek(at, beforeSend); });

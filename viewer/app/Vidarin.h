@@ -13,6 +13,7 @@
 #include "viewer/app/Outputs.h"
 #include "viewer/app/StreamReceiver.h"
 #include "viewer/media/MediaPipeline.h"
+#include "viewer/media/TimeshiftPlayback.h"
 #include "winmsg/Endpoint.h"
 
 namespace ServerCore {
@@ -46,6 +47,20 @@ class Vidarin : private PipelineEvents {
   void rewind();
   void resumeNormalSpeed();
 
+  // A live channel is kept in a timeshift store with these bounds, its file in `directory` (empty:
+  // memory only). Called before openStream; without it a live channel plays as it comes.
+  void enableTimeshift(TimeshiftStore::Limits limits, const std::string& directory);
+  // Live channel keys over the store: pause (the stream is still received), a step of `seconds`
+  // (negative: back), back to the live point. P (resumeNormalSpeed) plays on after a pause, F and
+  // R wind within the store. Each does nothing when no store is kept.
+  void pauseLive();
+  void stepTimeshift(int seconds);
+  void backToLive();
+  bool timeshiftActive() const { return timeshift_ && timeshift_->active(); }
+  TimeshiftPlayback::State timeshiftState() const {
+    return timeshift_ ? timeshift_->state() : TimeshiftPlayback::State::Off;
+  }
+
   // Volume 0..100 and mute for the sound, heard within a device period; `show` puts the level on
   // the picture for a moment. Works before the sound device opens too.
   void setVolume(int level, bool muted, bool show);
@@ -69,7 +84,9 @@ class Vidarin : private PipelineEvents {
   bool takeRestart(int& speedStep);
   void restart(int speedStep);
   int issue(int speedStep, GateMove gate, const Send& send);
-  void post(winmsg::MessageId message, std::int64_t wParam);
+  void post(winmsg::MessageId message, std::int64_t wParam, std::int64_t lParam = 0);
+  // The store's notices to the shell: a few times a second and on every change of state.
+  void reportTimeshift();
   void positionChanged(int seconds) override;
   void bandwidthChanged(int low) override;
 
@@ -85,6 +102,15 @@ class Vidarin : private PipelineEvents {
   std::mutex requestLock_;
   std::uint64_t commands_ = 0;
   std::uint64_t restarted_ = 0;
+  // The receiver's sequence number of the request being answered; the pipeline's (request().sequence)
+  // differs from it while the timeshift store feeds the pipeline.
+  std::int32_t netSequence_ = 0;
+  std::unique_ptr<TimeshiftPlayback> timeshift_;
+  double videoTimeBase_ = 0.0;
+  double audioTimeBase_ = 0.0;
+  bool live_ = false;
+  TimeshiftPlayback::State reportedState_ = TimeshiftPlayback::State::Off;
+  double reportedAt_ = 0.0;
   std::atomic<bool> stopping_{false};
   std::thread readThread_;
 };

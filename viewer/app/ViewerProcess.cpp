@@ -2,10 +2,13 @@
 // its worker threads end with the process.
 #include "viewer/app/ViewerProcess.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "viewer/app/CommandLine.h"
 #include "viewer/app/Outputs.h"
+#include "viewer/app/TimeshiftSettings.h"
 #include "viewer/app/Vidarin.h"
 #include "viewer/app/ViewerWindow.h"
 #include "winmsg/MessageLoop.h"
@@ -51,11 +54,15 @@ int runViewerProcess(int argc, const char* const* argv) {
   winmsg::post(args->notifyWindow, winmsg::WM_VIEWER_STARTED, window->handle());
   // Created before the loop runs, so every command finds it.
   theController = new Vidarin(args->drawingWindow, args->notifyWindow, window->handle(), outputsFromEnvironment());
+  const TimeshiftSettings timeshift = readTimeshiftSettings();
+  if (timeshift.enabled) theController->enableTimeshift(timeshift.limits, timeshift.directory);
   theController->openStream(args->urlTooLong ? nullptr : args->url.c_str(), args->startSeconds,
                             args->prebufferSeconds);
 
   const int code = loop.run();
   theLoop = nullptr;
+  // The store's file goes with the viewer; the threads still reading it keep their descriptor.
+  if (timeshift.enabled && !timeshift.directory.empty()) ::unlink(TimeshiftStore::pathFor(timeshift.directory).c_str());
   // Ended from outside, the viewer says nothing more, like a terminated process: the shell ends a
   // viewer this way only to start the next one, whose notifications must not be mixed with ours.
   if (!terminated) winmsg::postFinal(args->notifyWindow, winmsg::WM_VIEWER_ACTIVE, 0);

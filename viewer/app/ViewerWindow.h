@@ -9,7 +9,8 @@
 namespace VidarinCore {
 
 // Controller: anything with seekTo(int), fastForward(), rewind(), resumeNormalSpeed(),
-// setVolume(int, bool, bool), showChannelDigits(int64, int64) and showStatistics(bool) (the Vidarin
+// setVolume(int, bool, bool), showChannelDigits(int64, int64), showStatistics(bool), pauseLive(),
+// stepTimeshift(int) and backToLive() (the Vidarin
 // of the process, or a recording double in tests). Returns whether default processing is
 // skipped: only WM_DESTROY is handled whole; commands are passed on after the controller acted.
 template <class Controller>
@@ -40,6 +41,18 @@ bool viewerWindowProcedure(Controller& controller, winmsg::MessageLoop& loop, co
       return false;
     case winmsg::WM_VIEWER_STATISTICS:
       controller.showStatistics(m.wParam != 0);
+      return false;
+    case winmsg::WM_VIEWER_PAUSE:
+      controller.pauseLive();
+      return false;
+    case winmsg::WM_VIEWER_TIMESHIFT_STEP: {
+      // Seconds; more than a day either way is no step within any store.
+      const std::int64_t day = 86400;
+      controller.stepTimeshift(static_cast<int>(m.wParam < -day ? -day : m.wParam > day ? day : m.wParam));
+      return false;
+    }
+    case winmsg::WM_VIEWER_LIVE:
+      controller.backToLive();
       return false;
     case winmsg::WM_KEYUP:
       // Upper-case virtual key codes only: a lower-case code is another key.

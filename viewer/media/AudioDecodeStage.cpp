@@ -2,6 +2,7 @@
 #include "viewer/media/AudioDecodeStage.h"
 
 #include <cstdint>
+#include <thread>
 
 namespace VidarinCore {
 
@@ -24,6 +25,11 @@ void AudioDecodeStage::run() {
   int failures = 0;
   while (!stopping_) {
     if (!gauge_.waitUntilOpen()) break;
+    if (request_.paused) {
+      // Held sound plays nothing: a unit taken now would only wait in the device.
+      std::this_thread::sleep_for(kPausedStep);
+      continue;
+    }
     MyPacket unit;
     if (queue_.get(unit, kGetWait) < 0) {
       if (request_.speedStep == 0 && ++failures > kFailuresBeforeRebuffer && !sound_.hasEnoughQueued()) {

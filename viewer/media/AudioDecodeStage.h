@@ -20,6 +20,8 @@ class AudioDecodeStage {
   // An empty get waits this long; more than two in a row while little sound is queued is "no sound
   // arriving" and starts a rebuffer.
   static constexpr auto kGetWait = std::chrono::milliseconds(1000);
+  // How often a paused stage looks whether play goes on.
+  static constexpr auto kPausedStep = std::chrono::milliseconds(10);
   static constexpr int kFailuresBeforeRebuffer = 2;
 
   AudioDecodeStage(PacketQueue& queue, BufferGauge& gauge, const PlaybackRequest& request, PlaybackClock& clock,

@@ -178,6 +178,16 @@ void MediaPipeline::flushDecoding() {
   }
 }
 
+void MediaPipeline::setPaused(bool paused) {
+  request_.paused = paused;
+  sound_.setPaused(paused || soundHeld_);
+}
+
+void MediaPipeline::holdSound(bool held) {
+  soundHeld_ = held;
+  sound_.setPaused(held || request_.paused);
+}
+
 bool MediaPipeline::playedOut() const {
   const bool videoDone = videoState_ != StreamState::Open || displayFinished_;
   const bool audioDone = audioState_ != StreamState::Open || audioStage_.finished();

@@ -74,6 +74,13 @@ class MediaPipeline {
   // Stops every thread and wakes every wait, for good; returns once they have all ended.
   void shutdown();
 
+  // Holds picture and sound where they are (a paused live channel); decoding fills up and waits.
+  // Carried out at once, on any thread.
+  void setPaused(bool paused);
+  bool paused() const { return request_.paused; }
+  // Trick play from the timeshift store has no sound: the device holds while it runs.
+  void holdSound(bool held);
+
   double currentClock() const { return clock_.current(); }
   void setOsdText(const std::string& text) { osd_.set(text); }
   // Volume, channel digits and statistics over the picture, from any thread.
@@ -120,6 +127,7 @@ class MediaPipeline {
   std::atomic<StreamState> videoState_{StreamState::Unannounced};
   std::atomic<StreamState> audioState_{StreamState::Unannounced};
 
+  std::atomic<bool> soundHeld_{false};
   std::atomic<bool> displayFinished_{false};
   std::mutex endLock_;
   std::condition_variable ended_;  // a stage ended, or a nudge

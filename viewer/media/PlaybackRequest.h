@@ -16,6 +16,8 @@ struct PlaybackRequest {
   std::atomic<bool> trickPlay{false};
   // Programme duration in seconds; negative while unknown and for live streams.
   std::atomic<double> duration{-1.0};
+  // A paused live channel: the picture and the sound hold where they are while the stream is kept.
+  std::atomic<bool> paused{false};
 };
 
 }  // namespace VidarinCore

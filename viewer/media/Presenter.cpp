@@ -66,6 +66,12 @@ bool Presenter::redrawText() {
 void Presenter::run() {
   pictureShown_ = false;
   while (!finished_) {
+    if (request_.paused) {
+      // A free-running clock would run on by wall time; it starts again at the next picture.
+      clock_.dropAnchor();
+      if (!redrawText()) std::this_thread::sleep_for(kPausedStep);
+      continue;
+    }
     if (gauge_.isBuffering()) {
       clock_.dropAnchor();
       if (!redrawText()) gauge_.waitUntilOpen(kWaitStep);

@@ -42,6 +42,8 @@ class Presenter {
   // Longest single wait while the gate is closed or the sound has not started: the text still
   // gets redrawn and the end of decoding noticed.
   static constexpr auto kWaitStep = std::chrono::milliseconds(100);
+  // While paused the last picture stays; the overlay is still redrawn this often.
+  static constexpr auto kPausedStep = std::chrono::milliseconds(20);
 
   Presenter(FrameRing& ring, BufferGauge& gauge, PlaybackClock& clock, const PlaybackRequest& request,
             OsdTextSlot& osd, VideoSink& video, PipelineEvents& events, std::function<bool()> soundDrivesClock,

@@ -33,8 +33,13 @@ bool SdlAudioOutput::open(int sampleRate) {
     return false;
   }
   rate_ = sampleRate;
-  SDL_PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
   return true;
+}
+
+void SdlAudioOutput::setPaused(bool paused) {
+  paused_ = paused;
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void SdlAudioOutput::callback(void* self, Uint8* stream, int len) {

@@ -1,6 +1,8 @@
 // Sound output on an SDL audio device: the device's callback plays the 20 x 4096-byte buffers.
 #pragma once
 
+#include <atomic>
+
 #include <SDL.h>
 
 #include "viewer/media/AudioBufferRing.h"
@@ -27,6 +29,7 @@ class SdlAudioOutput : public SoundSink {
   void drain() override { ring_.drain(kDrainLimit); }
   void abort() override { ring_.close(); }
   void setVolume(int level, bool muted) override { ring_.setVolume(level, muted); }
+  void setPaused(bool paused) override;
   int rate() const { return rate_; }
 
  private:
@@ -34,6 +37,7 @@ class SdlAudioOutput : public SoundSink {
   AudioBufferRing ring_;
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 0;
+  std::atomic<bool> paused_{false};
 };
 
 }  // namespace VidarinCore

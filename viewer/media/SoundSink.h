@@ -23,6 +23,8 @@ class SoundSink {
   virtual void abort() = 0;
   // Level 0..100 and mute; takes effect within a device period, whether open yet or not.
   virtual void setVolume(int level, bool muted) = 0;
+  // Holds the device where it is (nothing played, the clock stands) or lets it go on.
+  virtual void setPaused(bool) {}
 };
 
 // No device: every open fails, so playback runs on the video clock alone.

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/session/forms/ElidingLabel.h"
@@ -103,11 +105,43 @@ navigation::navigation(ControlBarModel& model, QWidget* mainWindow)
   currenttime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   totaltime_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+  // Timeshift of a live channel: back to live, the stored span, how far behind live.
+  timeshift_ = new QFrame(this);
+  timeshift_->setObjectName(QStringLiteral("timeshift"));
+  live_ = new KeyButton(timeshift_);
+  live_->setObjectName(QStringLiteral("live_button"));
+  live_->setText(QStringLiteral("Live"));
+  live_->setToolTip(QStringLiteral("Back to the live picture (End)"));
+  live_->setAccessibleName(QStringLiteral("Live"));
+  live_->setFocusPolicy(Qt::StrongFocus);
+  live_->setFixedHeight(Twips::toPixels(kButtonTwips));
+  slider_ = new QSlider(Qt::Horizontal, timeshift_);
+  slider_->setObjectName(QStringLiteral("timeshift_slider"));
+  slider_->setAccessibleName(QStringLiteral("Stored span of the channel"));
+  slider_->setToolTip(QStringLiteral("What the player kept of this channel: drag to go back"));
+  slider_->setFocusPolicy(Qt::StrongFocus);
+  slider_->setSingleStep(10);
+  slider_->setPageStep(60);
+  slider_->setMinimumWidth(Twips::toPixels(1500));
+  behindLive_ = new QLabel(timeshift_);
+  behindLive_->setObjectName(QStringLiteral("behind_live"));
+  behindLive_->setFont(labelFont);
+  behindLive_->setMinimumWidth(timeWidth);
+  behindLive_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  auto* shiftRow = new QHBoxLayout(timeshift_);
+  shiftRow->setContentsMargins(0, 0, 0, 0);
+  shiftRow->setSpacing(Twips::toPixels(90));
+  shiftRow->addWidget(live_);
+  shiftRow->addWidget(slider_, 1);
+  shiftRow->addWidget(behindLive_);
+  timeshift_->setVisible(false);
+
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Twips::toPixels(150), 0, Twips::toPixels(150), 0);
   row->setSpacing(Twips::toPixels(150));
   row->addWidget(buttons_);
   row->addWidget(videoname_, 1);
+  row->addWidget(timeshift_, 2);
   row->addWidget(emblem_);
   auto* times = new QHBoxLayout;
   times->setSpacing(Twips::toPixels(45));
@@ -121,6 +155,13 @@ navigation::navigation(ControlBarModel& model, QWidget* mainWindow)
   connect(pause_, &QPushButton::clicked, this, &navigation::pauseClicked);
   connect(forward_, &QPushButton::clicked, this, &navigation::forwardClicked);
   connect(stop_, &QPushButton::clicked, this, &navigation::stopClicked);
+  connect(live_, &QPushButton::clicked, this, &navigation::liveClicked);
+  // Dragging shows where it would go; the place is taken when the slider is let go or moved by a key.
+  connect(slider_, &QSlider::sliderReleased, this, [this] { emit timeshiftPositionChosen(slider_->value()); });
+  connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
+    if (action == QAbstractSlider::SliderMove) return;
+    QMetaObject::invokeMethod(this, [this] { emit timeshiftPositionChosen(slider_->value()); }, Qt::QueuedConnection);
+  });
   connect(&model, &ControlBarModel::changed, this, &navigation::refresh);
   connect(&model, &ControlBarModel::focusRequested, this, &navigation::takeFocus);
 
@@ -156,6 +197,17 @@ void navigation::refresh() {
   currenttime_->setVisible(m.timesVisible());
   totaltime_->setVisible(m.timesVisible());
   slash_->setVisible(m.timesVisible() && m.slashVisible());
+  timeshift_->setVisible(m.timeshiftVisible());
+  if (m.timeshiftVisible()) {
+    behindLive_->setText(m.atLive() ? QString() : m.behindLive());
+    live_->setEnabled(!m.atLive());
+    // The subscriber's drag wins over the notices until it is let go.
+    if (!slider_->isSliderDown()) {
+      const QSignalBlocker quiet(slider_);
+      slider_->setRange(0, std::max(0, m.storedSpanSeconds()));
+      slider_->setValue(m.storedPositionSeconds());
+    }
+  }
   if (m.barVisible() != isVisible()) {
     setVisible(m.barVisible());
     if (m.barVisible()) raise();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QWidget>
 
 #include "shell/session/ControlBarModel.h"
@@ -36,6 +37,11 @@ class navigation : public QWidget {
   QLabel* slash() const { return slash_; }
   QLabel* totaltime() const { return totaltime_; }
   TransPictureBox* cTransPictureBox1() const { return emblem_; }
+  // Shown for a live channel kept in the timeshift store.
+  QFrame* timeshift() const { return timeshift_; }
+  QPushButton* live_button() const { return live_; }
+  QSlider* timeshift_slider() const { return slider_; }
+  QLabel* behind_live() const { return behindLive_; }
 
   // The fixed picture right of the title, black where the bar shows through.
   static QImage emblemPicture();
@@ -47,6 +53,9 @@ class navigation : public QWidget {
   void pauseClicked();
   void forwardClicked();
   void stopClicked();
+  void liveClicked();
+  // The slider was let go (or moved by its keys) at this place of the stored span, in seconds.
+  void timeshiftPositionChosen(int seconds);
 
  private:
   void refresh();
@@ -57,4 +66,8 @@ class navigation : public QWidget {
   QPushButton *rewind_, *play_, *pause_, *forward_, *stop_;
   QLabel *videoname_, *currenttime_, *slash_, *totaltime_;
   TransPictureBox* emblem_;
+  QFrame* timeshift_;
+  QPushButton* live_;
+  QSlider* slider_;
+  QLabel* behindLive_;
 };

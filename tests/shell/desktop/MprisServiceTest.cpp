@@ -153,6 +153,26 @@ TEST_F(MprisServiceTest, TransportCallsMoveThePlaybackOnlyWhereItsStateAllows) {
   }
 }
 
+// A live channel kept for timeshift: the desktop may seek within what is kept, by an offset or to a
+// position of the current track; another track's position or one beyond the length is ignored.
+TEST_F(MprisServiceTest, SeekingIsOfferedOnlyWhileThePlaybackAllowsIt) {
+  playback_.load("Channel 7", 60000, State::Playing);
+  EXPECT_EQ(player("CanSeek"), false);
+  EXPECT_EQ(callsAfter("Seek", {qlonglong(-10000000)}), QStringList());
+  playback_.offerSeeking(true);
+  EXPECT_EQ(player("CanSeek"), true);
+  playback_.setPositionMs(50000);
+  EXPECT_EQ(player("Position"), qlonglong(50000000));
+  EXPECT_EQ(callsAfter("Seek", {qlonglong(-10000000)}), QStringList{"seekBy -10000"});
+  const QVariant track = player("Metadata").toMap().value("mpris:trackid");
+  ASSERT_TRUE(track.isValid());
+  EXPECT_EQ(callsAfter("SetPosition", {track, qlonglong(20000000)}), QStringList{"seekBy -30000"});
+  EXPECT_EQ(callsAfter("SetPosition", {track, qlonglong(90000000)}), QStringList()) << "beyond the length";
+  EXPECT_EQ(callsAfter("SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/kelvo/other")), qlonglong(1000000)}),
+            QStringList())
+      << "another track";
+}
+
 TEST_F(MprisServiceTest, MetadataCarriesTitleLengthAndATrackIdPerTitle) {
   playback_.load("Evening News", 0);  // live: no length
   QVariantMap live = player("Metadata").toMap();

@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+#include <utility>
+
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/VolumeControl.h"
 #include "shell/guide/VolumeSettings.h"
@@ -234,4 +237,100 @@ TEST(TransportControlsTest, ChannelAndSoundKeysOfThePictureArea) {
     EXPECT_EQ(volume.level(), c.level) << what;
     EXPECT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Playing) << what;
   }
+}
+
+namespace {
+
+// A live channel whose viewer said it keeps the channel in its timeshift store.
+struct Timeshifted : Playing {
+  Timeshifted() : Playing("iptv", -1, 0) {
+    winmsg::post(viewer.notificationHandle(), winmsg::WM_VIEWER_TIMESHIFT, 12000, 60000);
+    winmsg::post(viewer.notificationHandle(), winmsg::WM_VIEWER_TIMESHIFT_CLOCK, 3600000, 48000);
+    kelvotest::waitUntil([&] { return viewer.storedPositionMs() == 48000; }, 5000);
+  }
+  // The next command the viewer received: message and wParam.
+  std::optional<std::pair<quint64, qint64>> next() {
+    if (auto m = viewerWindow->read(500)) return std::make_pair(quint64(m->message), qint64(m->wParam));
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+TEST(TransportControlsTest, ALiveChannelKeptForTimeshiftPausesInItsViewerStepsAndGoesBackToLive) {
+  Timeshifted p;
+  ASSERT_TRUE(p.viewer.timeshiftAvailable());
+  EXPECT_TRUE(p.bar.buttonsVisible()) << "pause, play on and winding for the channel";
+  EXPECT_TRUE(p.bar.timeshiftVisible());
+  EXPECT_EQ(p.bar.behindLive(), "-0:12");
+  EXPECT_EQ(p.bar.storedSpanSeconds(), 60);
+  EXPECT_EQ(p.bar.storedPositionSeconds(), 48);
+  EXPECT_FALSE(p.bar.atLive());
+  const std::size_t starts = p.process.starts.size();
+  const int stops = p.process.stops;
+
+  EXPECT_TRUE(p.transport.pictureKey(" ", false));
+  EXPECT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Paused);
+  EXPECT_EQ(p.next(), std::make_pair(quint64(winmsg::WM_VIEWER_PAUSE), qint64(0)));
+  EXPECT_EQ(p.process.stops, stops) << "the viewer keeps running";
+  EXPECT_TRUE(p.transport.pictureKey("p", false));
+  EXPECT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Playing);
+  EXPECT_EQ(p.next(), std::make_pair(quint64(winmsg::WM_VIEWER_PLAY), qint64(0)));
+
+  const struct {
+    int key;
+    quint64 message;
+    qint64 wParam;
+  } keys[] = {{Qt::Key_Left, winmsg::WM_VIEWER_TIMESHIFT_STEP, -10},
+              {Qt::Key_Right, winmsg::WM_VIEWER_TIMESHIFT_STEP, 10},
+              {Qt::Key_End, winmsg::WM_VIEWER_LIVE, 0}};
+  for (const auto& k : keys) {
+    EXPECT_TRUE(p.transport.pictureKeyCode(k.key)) << k.key;
+    EXPECT_EQ(p.next(), std::make_pair(k.message, k.wParam)) << k.key;
+  }
+  // The bar's slider: a place of the stored span becomes a step from the picture's place.
+  p.transport.timeshiftPositionChosen(18);
+  EXPECT_EQ(p.next(), std::make_pair(quint64(winmsg::WM_VIEWER_TIMESHIFT_STEP), qint64(-30)));
+  p.transport.rewindClicked();
+  EXPECT_EQ(p.next(), std::make_pair(quint64(winmsg::WM_VIEWER_REWIND), qint64(0)));
+  EXPECT_EQ(p.process.starts.size(), starts) << "nothing of it starts a viewer";
+  EXPECT_EQ(p.process.stops, stops);
+  while (p.next()) {
+  }
+
+  // Stop ends the viewer and its store; the bar forgets it.
+  p.transport.stopClicked();
+  EXPECT_FALSE(p.viewer.timeshiftAvailable());
+  EXPECT_FALSE(p.bar.timeshiftVisible());
+}
+
+// A title paused at 600 s and stopped, then a channel paused over its store: what starts next
+// starts at its beginning, not at the title's old position.
+TEST(TransportControlsTest, AChannelPausedOverItsStoreLeavesNoOldPositionForTheNextStart) {
+  Playing p("vod", 1800, 600);
+  p.transport.pauseClicked();
+  p.viewer.stopPlaying();
+  p.select("iptv");
+  p.viewer.loadContent(p.state.decrypted_url);
+  p.viewer.setController(p.viewerWindow->handle());
+  p.viewer.setDuration(-1);
+  winmsg::post(p.viewer.notificationHandle(), winmsg::WM_VIEWER_TIMESHIFT, 0, 60000);
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return p.viewer.timeshiftAvailable(); }, 5000));
+  p.transport.pauseClicked();
+  ASSERT_EQ(p.viewer.PlayerCurrentStatus(), h264Player::Status::Paused);
+  const std::size_t starts = p.process.starts.size();
+  p.viewer.loadContent("rvs://h/other");
+  EXPECT_EQ(p.process.starts.size(), starts + 1);
+  EXPECT_EQ(p.lastStart(), "") << "no position";
+  EXPECT_FALSE(p.viewer.timeshiftAvailable()) << "the new viewer has not said so yet";
+}
+
+TEST(TransportControlsTest, ALiveChannelWithoutTheStoreEndsItsViewerOnPauseAndIgnoresTheArrowKeys) {
+  Playing p("iptv", -1, 0);
+  EXPECT_FALSE(p.transport.pictureKeyCode(Qt::Key_Left));
+  EXPECT_FALSE(p.transport.pictureKeyCode(Qt::Key_End));
+  const int stops = p.process.stops;
+  p.transport.pictureKey(" ", false);
+  EXPECT_EQ(p.process.stops, stops + 1) << "pause ends the viewer, as it always did";
+  EXPECT_TRUE(p.received().empty());
 }

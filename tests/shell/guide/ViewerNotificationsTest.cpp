@@ -165,3 +165,11 @@ TEST(ViewerNotificationsTest, ALostViewerStopsPlaybackAndSaysSo) {
   EXPECT_EQ(r.viewer.PlayerCurrentStatus(), h264Player::Status::Stopped);
   EXPECT_TRUE(r.guide.visible);
 }
+
+TEST(ViewerNotificationsTest, AStoreLeftInMemoryOnlyIsSaidOnce) {
+  PlaybackRig r;
+  r.select("iptv");
+  r.notify(winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY, 1);
+  ASSERT_EQ(r.messages.messages.size(), 1);
+  EXPECT_TRUE(r.messages.messages.at(0).contains("memory")) << r.messages.messages.at(0).toStdString();
+}

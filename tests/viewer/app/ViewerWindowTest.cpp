@@ -24,6 +24,9 @@ struct FakeController {
     calls.push_back("showChannelDigits " + std::to_string(number) + " " + std::to_string(count));
   }
   void showStatistics(bool shown) { calls.push_back(shown ? "showStatistics on" : "showStatistics off"); }
+  void pauseLive() { calls.push_back("pauseLive"); }
+  void stepTimeshift(int s) { calls.push_back("stepTimeshift " + std::to_string(s)); }
+  void backToLive() { calls.push_back("backToLive"); }
 };
 
 struct DispatchCase {
@@ -64,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{"ChannelDigitsOff", {winmsg::WM_VIEWER_CHANNEL_DIGITS, 0, 0}, {"showChannelDigits 0 0"}},
                     DispatchCase{"StatisticsOn", {winmsg::WM_VIEWER_STATISTICS, 1, 0}, {"showStatistics on"}},
                     DispatchCase{"StatisticsOff", {winmsg::WM_VIEWER_STATISTICS, 0, 0}, {"showStatistics off"}},
+                    DispatchCase{"PauseLive", {winmsg::WM_VIEWER_PAUSE, 0, 0}, {"pauseLive"}},
+                    DispatchCase{"StepBack", {winmsg::WM_VIEWER_TIMESHIFT_STEP, -10, 0}, {"stepTimeshift -10"}},
+                    DispatchCase{"StepBeyondADayClamps",
+                                 {winmsg::WM_VIEWER_TIMESHIFT_STEP, 1ll << 40, 0},
+                                 {"stepTimeshift 86400"}},
+                    DispatchCase{"BackToLive", {winmsg::WM_VIEWER_LIVE, 0, 0}, {"backToLive"}},
                     DispatchCase{"KeyF", {winmsg::WM_KEYUP, 'F', 0}, {"fastForward"}},
                     DispatchCase{"KeyP", {winmsg::WM_KEYUP, 'P', 0}, {"resumeNormalSpeed"}},
                     DispatchCase{"KeyR", {winmsg::WM_KEYUP, 'R', 0}, {"rewind"}},

@@ -19,6 +19,8 @@ class FakeDesktopPlayback : public DesktopPlayback {
   std::optional<double> volume() const override { return volume_; }
   bool canRaise() const override { return true; }
   bool canQuit() const override { return true; }
+  bool canSeek() const override { return canSeek_; }
+  void seekBy(qint64 offsetMs) override { calls << QString("seekBy %1").arg(offsetMs); }
 
   void play() override { act("play", State::Playing); }
   void pause() override { act("pause", State::Paused); }
@@ -50,6 +52,11 @@ class FakeDesktopPlayback : public DesktopPlayback {
     canGoPrevious_ = previous;
     emit changed();
   }
+  // A live channel kept for timeshift: seeking within what is kept.
+  void offerSeeking(bool on) {
+    canSeek_ = on;
+    emit changed();
+  }
   void setPositionMs(qint64 ms) { positionMs_ = ms; }  // moves on without a signal, as playback does
   void offerVolume(std::optional<double> v) {
     volume_ = v;
@@ -71,5 +78,6 @@ class FakeDesktopPlayback : public DesktopPlayback {
   qint64 positionMs_ = 0;
   bool canGoNext_ = false;
   bool canGoPrevious_ = false;
+  bool canSeek_ = false;
   std::optional<double> volume_;
 };

@@ -152,7 +152,27 @@ class Playback : public ::testing::Test {
     return std::make_unique<kelvotest::ChildProcess>(
         std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
                                  std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + path},
-        kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile}, false});
+        kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile,
+                                          "XDG_CONFIG_HOME=" + configHome().string(),
+                                          "XDG_CACHE_HOME=" + cacheHome().string()},
+                                         false});
+  }
+  // The viewer's settings and cache of this test: [Playback] lines of player.ini.
+  fs::path configHome() const {
+    return kOut / ("config-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  fs::path cacheHome() const {
+    return kOut / ("cache-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void writePlaybackSettings(const std::string& lines) {
+    fs::create_directories(configHome() / "kelvo");
+    std::ofstream(configHome() / "kelvo" / "player.ini") << "[Playback]\n" << lines;
+  }
+  // The latest timeshift notice of each kind so far.
+  std::optional<Message> last(winmsg::MessageId id) const {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->message == id) return *it;
+    return std::nullopt;
   }
 
   // Reads notifications until `stop` says so (or the deadline); every one is kept in `seen`.
@@ -178,6 +198,14 @@ class Playback : public ::testing::Test {
     const auto end = Clock::now() + span;
     while (Clock::now() < end)
       if (auto m = shell->read(20)) seen.push_back(*m);
+  }
+  // The timeshift notices so far, for failure messages: "behind/span clock/position ...".
+  std::string shifts() const {
+    std::string s;
+    for (const auto& m : seen)
+      if (m.message == winmsg::WM_VIEWER_TIMESHIFT || m.message == winmsg::WM_VIEWER_TIMESHIFT_CLOCK)
+        s += std::to_string(m.wParam) + "/" + std::to_string(m.lParam) + (m.message == winmsg::WM_VIEWER_TIMESHIFT ? " " : "; ");
+    return s;
   }
   // The notifications so far, for failure messages: "1124:7 1434:1 1324:60 ...".
   std::string described() const {
@@ -337,7 +365,8 @@ TEST_F(Playback, TrickPlayShowsItsSpeedThenNormalSpeedAndSeekFollow) {
   EXPECT_TRUE(closeViewer());
 }
 
-TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
+TEST_F(Playback, LiveChannelWithoutTimeshiftHasNoDurationNoPositionsAndIgnoresCommands) {
+  writePlaybackSettings("timeshift=false\n");
   auto server = startServer();
   ASSERT_GT(port, 0);
   auto viewer = startViewer("/live_small", (kOut / "live-sound.raw").string());
@@ -360,6 +389,150 @@ TEST_F(Playback, LiveChannelHasNoDurationNoPositionsAndIgnoresCommands) {
   EXPECT_EQ(greenIn(shot, 640, 0, 0, 640, 480), 0);
   EXPECT_TRUE(positions().empty());
   EXPECT_EQ(indexOf(winmsg::WM_VIEWER_FINISHED), -1);
+  EXPECT_EQ(indexOf(winmsg::WM_VIEWER_TIMESHIFT), -1) << "no store is kept";
+  EXPECT_TRUE(closeViewer());
+}
+
+// A live channel kept in the timeshift store: pause holds the picture while the stream is still
+// received, play goes on from the paused picture, a step back and the way back to live.
+TEST_F(Playback, PausedLiveChannelPlaysOnFromThePausedPictureStepsBackAndReturnsToLive) {
+  fs::remove_all(cacheHome());
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "timeshift-sound.raw").string());
+  auto clockAbove = [](std::int64_t ms) {
+    return [ms](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > ms; };
+  };
+  ASSERT_TRUE(readUntil(clockAbove(0))) << described();
+  // Two seconds of play: the live point's delay is known.
+  const std::int64_t started = seen.back().wParam;
+  ASSERT_TRUE(readUntil(clockAbove(started + 2000)));
+  EXPECT_LT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 500) << "at the live point";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PAUSE));
+  readFor(std::chrono::milliseconds(500));
+  const std::int64_t paused = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam;
+  const auto pausedPicture = area.capture();
+  readFor(std::chrono::seconds(4));
+  EXPECT_NEAR(double(last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam), double(paused), 100.0) << "the clock stands";
+  EXPECT_NEAR(double(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam), 4000.0, 1000.0) << "about 4 s behind live";
+  EXPECT_EQ(pausedPicture, area.capture()) << "the paused picture stays";
+
+  seen.clear();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK); }));
+  EXPECT_NEAR(double(seen.back().wParam), double(paused), 500.0) << "play goes on from the paused picture";
+  ASSERT_TRUE(readUntil(clockAbove(paused + 1500))) << "and on";
+  EXPECT_NEAR(double(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam), 4000.0, 1000.0) << "still behind live";
+
+  const std::int64_t before = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam;
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_TIMESHIFT_STEP, -5));
+  ASSERT_TRUE(readUntil([&](const Message& m) {
+    return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0 && m.wParam < before - 3000;
+  })) << "five seconds back (to the key picture before)";
+  readFor(std::chrono::milliseconds(500));
+  EXPECT_GT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 7000);
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_LIVE));
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT) && m.wParam < 1500; }))
+      << "back at the live point";
+  EXPECT_TRUE(closeViewer());
+  EXPECT_FALSE(fs::exists(cacheHome() / "kelvo" / ("timeshift-" + std::to_string(viewer->pid()) + ".store")));
+}
+
+// Winding within the store: rewind shows its speed and goes back in stream time, play goes on at
+// normal speed behind live, fast forward catches up with live and ends there by itself.
+TEST_F(Playback, LiveChannelWindsBackAndCatchesUpWithinTheStore) {
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "timeshift-trick-sound.raw").string());
+  auto clock = [&] { return last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam; };
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0; }));
+  const std::int64_t first = clock();
+  ASSERT_TRUE(readUntil([&](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > first + 6000; }));
+  auto textShown = [&] { return greenIn(area.capture(), 640, 20, 70, 320, 110) > 20; };
+  auto waitText = [&](bool wanted) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+      if (textShown() == wanted) return true;
+      readFor(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+
+  const std::int64_t before = clock();
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_REWIND));
+  EXPECT_TRUE(waitText(true)) << "\"Rewind 2x\" on the picture";
+  readFor(std::chrono::seconds(2));
+  EXPECT_LT(clock(), before - 1000) << "the pictures go back in stream time";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  EXPECT_TRUE(waitText(false)) << "normal speed again";
+  readFor(std::chrono::seconds(1));
+  const std::int64_t played = clock();
+  readFor(std::chrono::seconds(1));
+  EXPECT_GT(clock(), played + 500) << "and on";
+  EXPECT_GT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 2000) << "behind live";
+
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_FAST_FORWARD));
+  EXPECT_TRUE(waitText(true)) << "\"Fast Forward 2x\"";
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT) && m.wParam < 1000; },
+                        std::chrono::seconds(30)))
+      << "fast forward ends at the live point";
+  EXPECT_TRUE(waitText(false));
+  EXPECT_TRUE(closeViewer());
+}
+
+// A cache folder that cannot be written: the store stays in memory, the shell hears it once, and
+// pause and play go on as before.
+TEST_F(Playback, AStoreWhoseFileCannotBeWrittenKeepsWorkingInMemoryAndSaysSoOnce) {
+  fs::create_directories(kOut);
+  const fs::path blocked = kOut / "cache-is-a-file";
+  std::ofstream(blocked) << "not a folder";
+  writePlaybackSettings("timeshiftMemoryMegabytes=0\n");
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = std::make_unique<kelvotest::ChildProcess>(
+      std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kelvo-player1", std::to_string(area.id()),
+                               std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + "/live_small"},
+      kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (kOut / "timeshift-ro.raw").string(),
+                                        "XDG_CONFIG_HOME=" + configHome().string(),
+                                        "XDG_CACHE_HOME=" + blocked.string()},
+                                       false});
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0; }));
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PAUSE));
+  readFor(std::chrono::seconds(3));
+  const std::int64_t paused = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK)->wParam;
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  ASSERT_TRUE(readUntil([&](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > paused + 1500; }))
+      << "plays on from memory";
+  EXPECT_GT(last(winmsg::WM_VIEWER_TIMESHIFT)->wParam, 2000) << "behind live by the pause";
+  int notices = 0;
+  for (const auto& m : seen) notices += is(m, winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY);
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(closeViewer());
+}
+
+// With a 5 s store a long pause loses the oldest part: the stored span stays within the bound.
+TEST_F(Playback, AFiveSecondStoreDropsItsOldestPartWhilePaused) {
+  writePlaybackSettings("timeshiftSeconds=5\n");
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  auto viewer = startViewer("/live_small", (kOut / "timeshift-limit-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT_CLOCK) && m.wParam > 0; }));
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PAUSE));
+  readFor(std::chrono::seconds(9));
+  const auto shifted = last(winmsg::WM_VIEWER_TIMESHIFT);
+  ASSERT_TRUE(shifted);
+  EXPECT_GT(shifted->wParam, 7000) << "behind live by the pause";
+  EXPECT_LE(shifted->lParam, 6500) << "no more than about 5 s kept";
+  ASSERT_TRUE(winmsg::post(viewerWindow, winmsg::WM_VIEWER_PLAY));
+  // What the pipeline held plays out, then the oldest part still stored: what went while paused is
+  // skipped, so the picture comes nearer to live than the pause left it.
+  const std::int64_t pausedBehind = shifted->wParam;
+  ASSERT_TRUE(readUntil([&](const Message& m) { return is(m, winmsg::WM_VIEWER_TIMESHIFT) && m.wParam < pausedBehind - 1000; },
+                        std::chrono::seconds(20)))
+      << shifts();
   EXPECT_TRUE(closeViewer());
 }
 
