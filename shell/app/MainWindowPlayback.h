@@ -15,6 +15,7 @@ class MainWindowPlayback : public PlaybackWindow {
   void setFullScreenButtonVisible(bool visible) override { w_.setFullScreenButtonVisible(visible); }
   void focusMainWindow() override { w_.focusMainWindow(); }
   void showPictureNote(const QString& text) override { w_.showPictureNote(text); }
+  void holdPicture(bool held) override { w_.holdPicture(held); }
 
  private:
   mainPlayer& w_;

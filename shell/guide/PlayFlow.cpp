@@ -284,6 +284,7 @@ void PlayFlow::charge() {
            });
            return;
          }
+         p_.guide.accountCharged();
          startRvs();
        });
 }

@@ -102,6 +102,7 @@ void h264Player::unloadContent() {
 }
 
 void h264Player::stopPlaying() {
+  window_.holdPicture(false);
   if (status_ == Status::Nothing) return;
   // After a pause nothing runs and the address lives on in savedUrl_ only.
   if (status_ != Status::Paused) savedUrl_ = currentUrl_;
@@ -111,6 +112,8 @@ void h264Player::stopPlaying() {
 
 void h264Player::pausePlaying() {
   if (status_ != Status::Playing) return;
+  // Taken while the viewer's last picture is still on the screen, before the viewer ends.
+  window_.holdPicture(true);
   savedUrl_ = currentUrl_;
   savedPosition_ = duration_ != 0 ? currentPosition_ : 0;
   const qint64 duration = duration_;
@@ -193,6 +196,11 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
     case winmsg::WM_VIEWER_ACTIVE:
       if (wParam == 1) opened_ = true;
       else ended_ = true;
+      // A stream without a length reports no positions: its opening is the sign a picture comes.
+      if (wParam != 1 || duration_ <= 0) window_.holdPicture(false);
+      break;
+    case winmsg::WM_VIEWER_POSITION:
+      window_.holdPicture(false);  // the new viewer draws: the held picture has done its work
       break;
     case winmsg::WM_VIEWER_FINISHED:
     case winmsg::WM_VIEWER_STREAM_ENDED:

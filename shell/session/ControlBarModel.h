@@ -22,6 +22,9 @@ class ControlBarModel : public QObject {
   QString title() const { return title_; }
   QString currentTime() const { return currentTime_; }
   QString totalTime() const { return totalTime_; }
+  // An advertisement plays: the bar says so and counts down its own time instead of the title's.
+  bool advertisement() const { return advertisement_; }
+  qint64 secondsLeft() const { return secondsLeft_; }
 
   // focus: the bar takes the keyboard focus as it shows.
   void showBar(bool focus = false) {
@@ -38,6 +41,9 @@ class ControlBarModel : public QObject {
   void setTitle(const QString& v) { set(title_, v); }
   void setCurrentTime(const QString& v) { set(currentTime_, v); }
   void setTotalTime(const QString& v) { set(totalTime_, v); }
+  void setAdvertisement(bool v) { set(advertisement_, v); }
+  // Below 0: not known yet (no length reported).
+  void setSecondsLeft(qint64 v) { set(secondsLeft_, v < 0 ? qint64(-1) : v); }
   void clearTimes() {
     totalTime_ = clearedTotalTime();
     currentTime_ = clearedCurrentTime();
@@ -61,6 +67,8 @@ class ControlBarModel : public QObject {
   bool slashVisible_ = true;
   bool timesVisible_ = true;
   bool playVisible_ = false;
+  bool advertisement_ = false;
+  qint64 secondsLeft_ = -1;
   QString title_;
   QString currentTime_ = clearedCurrentTime();
   QString totalTime_ = clearedTotalTime();

@@ -37,6 +37,10 @@ class navigation : public QWidget {
   QLabel* totaltime() const { return totaltime_; }
   TransPictureBox* cTransPictureBox1() const { return emblem_; }
 
+  // What the bar says while an advertisement plays, and its time left ("0:09 left").
+  static QString advertisementText();
+  static QString countdownText(qint64 secondsLeft);
+
   // The fixed picture right of the title, black where the bar shows through.
   static QImage emblemPicture();
 
