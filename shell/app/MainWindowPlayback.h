@@ -16,6 +16,7 @@ class MainWindowPlayback : public PlaybackWindow {
   void focusMainWindow() override { w_.focusMainWindow(); }
   void showPictureNote(const QString& text) override { w_.showPictureNote(text); }
   void holdPicture(bool held) override { w_.holdPicture(held); }
+  void keepPictureUntilNext() override { w_.holdPicture(true, false); }
 
  private:
   mainPlayer& w_;

@@ -46,6 +46,9 @@ void h264Player::loadContent(const QString& url) {
 }
 
 void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
+  // A viewer replaced by another (a bitrate switch, a new channel): its last picture stays until
+  // the next one draws, instead of the resting colour showing through wherever a window uncovers it.
+  if (status_ == Status::Playing && process_.isRunning()) window_.keepPictureUntilNext();
   if (status_ == Status::Playing) unloadContent();
   normalScreen();
   currentUrl_ = url;
@@ -196,8 +199,15 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
     case winmsg::WM_VIEWER_ACTIVE:
       if (wParam == 1) opened_ = true;
       else ended_ = true;
-      // A stream without a length reports no positions: its opening is the sign a picture comes.
-      if (wParam != 1 || duration_ <= 0) window_.holdPicture(false);
+      if (wParam != 1) {
+        window_.holdPicture(false);
+      } else {
+        // A stream without a length reports no positions: its first picture comes within the
+        // prebuffer's time after the opening, and from then on the viewer draws over everything.
+        QTimer::singleShot(kHeldPictureLimitMs, this, [this, run = run_] {
+          if (run == run_) window_.holdPicture(false);
+        });
+      }
       break;
     case winmsg::WM_VIEWER_POSITION:
       window_.holdPicture(false);  // the new viewer draws: the held picture has done its work

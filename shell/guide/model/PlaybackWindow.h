@@ -19,4 +19,6 @@ class PlaybackWindow {
   // Pausing keeps the picture the viewer drew (held true, before the viewer ends) until a viewer
   // draws again or playback stops (held false).
   virtual void holdPicture(bool /*held*/) {}
+  // The same for a viewer that another replaces at once: the picture is kept without a pause mark.
+  virtual void keepPictureUntilNext() {}
 };

@@ -1,8 +1,12 @@
 // Floating windows painted in the guide's colour from the moment they are mapped.
 #include "shell/session/forms/OverlayWindow.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+
+#include <vector>
 
 #ifdef KELVO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -17,9 +21,39 @@ xcb_connection_t* connection() {
 }
 #endif
 
+struct Uncovered {
+  QRect where;
+  QElapsedTimer since;
+};
+constexpr std::size_t kRemembered = 16;  // far more floating windows than ever go at once
+std::vector<Uncovered> g_uncovered;
+
+class HideWatch : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() || w->internalWinId()) {
+        if (g_uncovered.size() >= kRemembered) g_uncovered.erase(g_uncovered.begin());
+        Uncovered u{w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size()), {}};
+        u.since.start();
+        g_uncovered.push_back(u);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
 
 namespace OverlayWindow {
+
+QList<QRect> recentlyUncovered(int ms) {
+  QList<QRect> out;
+  for (const Uncovered& u : g_uncovered)
+    if (u.since.elapsed() <= ms) out << u.where;
+  return out;
+}
 
 QColor restingColour() { return QColor(0x0b, 0x14, 0x26); }
 
@@ -50,6 +84,9 @@ bool translucencyAvailable() {
 void prepare(QWidget* window, QColor colour) {
   if (!window) return;
   window->ensurePolished();
+  static HideWatch hideWatch;
+  window->removeEventFilter(&hideWatch);
+  window->installEventFilter(&hideWatch);
   const WId id = window->winId();
 #ifdef KELVO_HAVE_XCB
   xcb_connection_t* c = connection();

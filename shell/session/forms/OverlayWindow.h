@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QRect>
 
 class QWidget;
 
@@ -18,5 +20,10 @@ bool translucencyAvailable();
 // when it is mapped or uncovered, so the moment before the shell paints it is the guide's colour,
 // not black or what lay beneath. Harmless off X11.
 void prepare(QWidget* window, QColor colour = restingColour());
+
+// Where prepared windows went off the screen within the last ms milliseconds (screen coordinates).
+// Without a compositing manager what lay beneath is not drawn again by itself: the window's pixels
+// stay there until its owner paints, so a look at the screen must not take them for the picture.
+QList<QRect> recentlyUncovered(int ms);
 
 }  // namespace OverlayWindow

@@ -31,7 +31,8 @@ QImage PausedPicture::withoutCovered(QImage picture, const QList<QRect>& covered
   return picture;
 }
 
-void PausedPicture::hold(QImage picture, const QList<QRect>& covered) {
+void PausedPicture::hold(QImage picture, const QList<QRect>& covered, bool paused) {
+  paused_ = paused;
   picture_ = withoutCovered(std::move(picture), covered);
   if (picture_.isNull()) {
     release();
@@ -51,6 +52,7 @@ void PausedPicture::release() {
 void PausedPicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(rect(), picture_);
+  if (!paused_) return;
   p.fillRect(rect(), QColor(0, 0, 0, kDimAlpha));
   // The pause mark: two bars on a round, a sixth of the picture's height.
   const int side = std::max(48, height() / 6);

@@ -18,7 +18,8 @@ class PausedPicture : public QWidget {
   // Holds picture (as grabbed from the screen) over the whole picture area. The parts where other
   // windows lay over it (covered, in the area's coordinates) are filled from the picture's rows
   // beside them, so no copy of the control bar or a button stays in the held picture.
-  void hold(QImage picture, const QList<QRect>& covered);
+  // paused: dimmed with the pause mark; otherwise shown as it was.
+  void hold(QImage picture, const QList<QRect>& covered, bool paused = true);
   void release();
   bool holding() const { return isVisible(); }
 
@@ -30,4 +31,5 @@ class PausedPicture : public QWidget {
 
  private:
   QImage picture_;
+  bool paused_ = true;
 };

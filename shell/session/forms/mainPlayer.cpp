@@ -232,7 +232,12 @@ void mainPlayer::showPictureNote(const QString& text) {
   pictureNote_->setVisible(!text.isEmpty());
 }
 
-void mainPlayer::holdPicture(bool held) {
+namespace {
+// A window that went this recently may still have left its pixels on the picture area.
+constexpr int kUncoveredMs = 1500;
+}  // namespace
+
+void mainPlayer::holdPicture(bool held, bool paused) {
   if (!held) {
     pausedPicture_->release();
     return;
@@ -246,9 +251,10 @@ void mainPlayer::holdPicture(bool held) {
   QList<QRect> covered;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this && w->isVisible() && w->windowType() != Qt::Desktop) covered << w->frameGeometry().translated(-area.topLeft());
+  for (const QRect& r : OverlayWindow::recentlyUncovered(kUncoveredMs)) covered << r.translated(-area.topLeft());
   for (QWidget* b : {static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(fullScreenButton_)})
     if (b->isVisible()) covered << QRect(b->mapToGlobal(QPoint(0, 0)) - area.topLeft(), b->size());
-  pausedPicture_->hold(shot, covered);
+  pausedPicture_->hold(shot, covered, paused);
   pictureNote_->raise();
 }
 

@@ -90,7 +90,8 @@ class mainPlayer : public QWidget, public SignInView {
   void showPictureNote(const QString& text);
   // Pausing: the picture the viewer drew stays, dimmed with a pause mark, until a viewer draws
   // again (held false); it never goes black.
-  void holdPicture(bool held);
+  // paused: with the pause mark; without it the picture only bridges to the next viewer's.
+  void holdPicture(bool held, bool paused = true);
   bool holdsPicture() const;
   // The look of the buttons the player draws over the picture (Exit, Full), the menu button's.
   static QString onScreenButtonStyle();
