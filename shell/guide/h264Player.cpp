@@ -204,8 +204,9 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
       } else {
         // A stream without a length reports no positions: its first picture comes within the
         // prebuffer's time after the opening, and from then on the viewer draws over everything.
+        // A pause meanwhile holds a picture of its own, which this run must not take away.
         QTimer::singleShot(kHeldPictureLimitMs, this, [this, run = run_] {
-          if (run == run_) window_.holdPicture(false);
+          if (run == run_ && status_ == Status::Playing) window_.holdPicture(false);
         });
       }
       break;

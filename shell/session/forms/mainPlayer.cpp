@@ -251,7 +251,9 @@ void mainPlayer::holdPicture(bool held, bool paused) {
   QList<QRect> covered;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this && w->isVisible() && w->windowType() != Qt::Desktop) covered << w->frameGeometry().translated(-area.topLeft());
-  for (const QRect& r : OverlayWindow::recentlyUncovered(kUncoveredMs)) covered << r.translated(-area.topLeft());
+  // A compositing manager draws what a window uncovers again by itself; a bare X server leaves it.
+  if (!OverlayWindow::translucencyAvailable())
+    for (const QRect& r : OverlayWindow::recentlyUncovered(kUncoveredMs)) covered << r.translated(-area.topLeft());
   for (QWidget* b : {static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(fullScreenButton_)})
     if (b->isVisible()) covered << QRect(b->mapToGlobal(QPoint(0, 0)) - area.topLeft(), b->size());
   pausedPicture_->hold(shot, covered, paused);

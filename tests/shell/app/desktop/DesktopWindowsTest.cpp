@@ -424,15 +424,17 @@ class ScreenLooksSuite : public DesktopSuite<true> {
         changed += qAbs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 24 ? 1 : 0;
     EXPECT_LT(changed * 20, points) << changed << " of " << points << " points where the message was still differ";
 
+    // The paused picture, from the click on pause to the click on play.
+    const auto paused = sampler.look("paused picture");
+    sampler.forget("paused picture");
+    EXPECT_GT(paused.samples, 10);
+    EXPECT_EQ(paused.blackSamples, 0) << "the paused picture went black in " << paused.blackSamples << " of "
+                                      << paused.samples << " looks";
+
     // Play: the held picture goes once the new viewer draws.
     clickWidget(bar->play_button());
     ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_POSITION, 30000).has_value());
     EXPECT_TRUE(waitUntil([&] { return !window.holdsPicture(); }, 10000));
-    const auto paused = sampler.look("paused picture");
-    EXPECT_GT(paused.samples, 10);
-    EXPECT_EQ(paused.blackSamples, 0) << "the paused picture went black in " << paused.blackSamples << " of "
-                                      << paused.samples << " looks";
-    sampler.forget("paused picture");
     kelvotest::pump(500);
 
     for (const char* name : {"exit", "navigation", "menu_button", "Message"}) {
