@@ -37,6 +37,9 @@ popupwindow::popupwindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
   Twips::centreOnScreen(this);
 
   popfadeouttimer_.setSingleShot(true);
+  // Its full two seconds: a coarse timer may end it a twentieth early, and where nothing fades
+  // the close follows at once.
+  popfadeouttimer_.setTimerType(Qt::PreciseTimer);
   connect(&popfadeouttimer_, &QTimer::timeout, this, [this] {
     // The text fades with its box (a box emptied first would linger blank over the screen), and
     // where nothing can fade the box goes at once.
