@@ -505,11 +505,11 @@ void Tour::download(DemoPlayer& p) {
   pump(300);
   shown(title,
         QStringLiteral("Downloading over FTP into the movie cache (the headend trickles it at %1 KiB/s): the panel "
-                       "shows the title and its percentage, %2.")
+                       "shows the title and a progress bar with %2.")
             .arg(kSlowFtpKBps)
-            .arg(panel.percentText()),
+            .arg(panel.progressDetail().isEmpty() ? panel.percentText() : panel.progressDetail()),
         QStringLiteral("download-progress"));
-  if (!waitUntil([&] { return popups.saw(QStringLiteral("movie_1.mp4 Download Completed")); }, 120000))
+  if (!waitUntil([&] { return popups.saw(QStringLiteral("Concert (download) Download Completed")); }, 120000))
     return notShown(QStringLiteral("Download completed"), {}, QStringLiteral("the download did not complete"));
   const qint64 ms = t.elapsed();
   const qint64 bytes = QFileInfo(file).size();

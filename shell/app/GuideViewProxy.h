@@ -19,6 +19,9 @@ class GuideViewProxy : public GuideView {
     if (guide_) guide_->hideGuide();
   }
   bool isGuideVisible() const override { return guide_ && guide_->isGuideVisible(); }
+  void accountCharged() override {
+    if (guide_) guide_->accountCharged();
+  }
 
  private:
   QPointer<movieGuide> guide_;

@@ -15,6 +15,8 @@ class MainWindowPlayback : public PlaybackWindow {
   void setFullScreenButtonVisible(bool visible) override { w_.setFullScreenButtonVisible(visible); }
   void focusMainWindow() override { w_.focusMainWindow(); }
   void showPictureNote(const QString& text) override { w_.showPictureNote(text); }
+  void holdPicture(bool held) override { w_.holdPicture(held); }
+  void keepPictureUntilNext() override { w_.holdPicture(true, false); }
 
  private:
   mainPlayer& w_;

@@ -61,6 +61,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   localEvents_ = std::make_unique<LocalPlaybackEvents>(*wmpPlayer_, mediaPlayer_, *messages_, mediaClipTimer_,
                                                        terminateWmpError_);
   connect(&w, &mainPlayer::fullScreenButtonClicked, localEvents_.get(), &LocalPlaybackEvents::fullScreenClicked);
+  localBarTimes_ = std::make_unique<LocalBarTimes>(mediaPlayer_, bar);
   // Two soundtracks never play at once: the local player's start ends the viewer's programme.
   connect(&mediaPlayer_, &PlayerAdaptor::starting, playback_.get(), &StreamPlayback::yieldToLocalPlayer);
   // The local player's picture shows while it holds a media, over the picture area.

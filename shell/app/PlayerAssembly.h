@@ -25,6 +25,7 @@
 #include "shell/guide/forms/QtFlowDialogs.h"
 #include "shell/guide/forms/QtShellMessages.h"
 #include "shell/guide/local/LocalPlaybackEvents.h"
+#include "shell/guide/LocalBarTimes.h"
 #include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/local/forms/MpvMediaControl.h"
 #include "shell/guide/model/GuidePanelModel.h"
@@ -121,6 +122,7 @@ class PlayerAssembly : public QObject {
   CTimeout mediaClipTimer_{1};
   CTimeout terminateWmpError_{4};
   std::unique_ptr<LocalPlaybackEvents> localEvents_;
+  std::unique_ptr<LocalBarTimes> localBarTimes_;
   std::unique_ptr<NetworkWebServices> services_;
   std::unique_ptr<webfunction> hits_;
   std::unique_ptr<ShellDesktopPlayback> desktopPlayback_;

@@ -21,6 +21,7 @@ Advertisements::Advertisements(GuideState& state, h264Player& viewer, ControlBar
 
 void Advertisements::arm() {
   state_.ad_playing = false;
+  bar_.setAdvertisement(false);
   state_.endofmovie = 0;
   if (state_.ad_number == 0) {
     adtimer1_.setEnabled(false);
@@ -50,6 +51,9 @@ void Advertisements::onTimer() {
     }
     viewer_.loadContent(state_.commercial_url);
     state_.ad_playing = true;
+    // Its own length and countdown, not the programme's, until its viewer reports them.
+    bar_.setAdvertisement(true);
+    bar_.setSecondsLeft(-1);
     adtimer1_.setEnabled(false);
   } else if (state_.ad_number == 0) {
     adtimer1_.setEnabled(false);
@@ -65,6 +69,7 @@ bool Advertisements::finished(qint64 finishedDuration) {
   if (!state_.ad_status) return false;
   if (state_.ad_preroll == QLatin1String("1")) {
     state_.ad_playing = false;
+    bar_.setAdvertisement(false);
     if (state_.ad_number == 0) state_.ad_status = false;
     viewer_.loadContent(state_.decrypted_url);
     if (state_.ad_number > 0) restartInterval();
@@ -75,6 +80,7 @@ bool Advertisements::finished(qint64 finishedDuration) {
     bar_.setSlashVisible(true);
     bar_.setButtonsVisible(true);
     state_.ad_playing = false;
+    bar_.setAdvertisement(false);
     if (state_.ad_number == 0) state_.ad_status = false;
     viewer_.loadContentEx(state_.decrypted_url, state_.lastvideoposition);
     if (state_.ad_number >= 1) restartInterval();

@@ -282,6 +282,7 @@ void PlayFlow::charge() {
            });
            return;
          }
+         p_.guide.accountCharged();
          startRvs();
        });
 }

@@ -22,6 +22,7 @@ void StopSequence::endProgramme() {
   bar_.hideBar();
   adtimer_.setEnabled(false);
   state_.ad_playing = false;
+  bar_.setAdvertisement(false);
   bar_.clearTimes();
   state_.video_name.clear();
   state_.playing = {};

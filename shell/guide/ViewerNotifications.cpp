@@ -68,6 +68,7 @@ void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam
     case winmsg::WM_VIEWER_POSITION:
       viewer_.setCurrentPosition(wParam);
       bar_.setCurrentTime(viewer_.currentPositionString());
+      bar_.setSecondsLeft(viewer_.duration() - wParam);
       break;
     case winmsg::WM_VIEWER_STREAM_ENDED:
       streamBroke({});
@@ -103,6 +104,7 @@ void ViewerNotifications::onDuration(qint64 seconds) {
   }
   bar_.setCurrentTime(viewer_.currentPositionString());
   bar_.setTotalTime(viewer_.currentdurationString());
+  bar_.setSecondsLeft(seconds - viewer_.currentPosition());
 }
 
 void ViewerNotifications::restartLoopAtTimeOfDay() {

@@ -46,6 +46,9 @@ void h264Player::loadContent(const QString& url) {
 }
 
 void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
+  // A viewer replaced by another (a bitrate switch, a new channel): its last picture stays until
+  // the next one draws, instead of the resting colour showing through wherever a window uncovers it.
+  if (status_ == Status::Playing && process_.isRunning()) window_.keepPictureUntilNext();
   // A viewer paused over its timeshift store still runs: its store goes with it.
   if (status_ == Status::Playing || timeshiftPaused()) unloadContent();
   normalScreen();
@@ -134,6 +137,7 @@ QString h264Player::BehindLiveString(qint64 ms) {
 }
 
 void h264Player::stopPlaying() {
+  window_.holdPicture(false);
   if (status_ == Status::Nothing) return;
   // After a pause nothing runs and the address lives on in savedUrl_ only (a viewer paused over its
   // timeshift store runs on, with its address).
@@ -153,6 +157,8 @@ void h264Player::pausePlaying() {
     setStatus(Status::Paused);
     return;
   }
+  // Taken while the viewer's last picture is still on the screen, before the viewer ends.
+  window_.holdPicture(true);
   savedUrl_ = currentUrl_;
   savedPosition_ = duration_ != 0 ? currentPosition_ : 0;
   const qint64 duration = duration_;
@@ -243,6 +249,19 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
     case winmsg::WM_VIEWER_ACTIVE:
       if (wParam == 1) opened_ = true;
       else ended_ = true;
+      if (wParam != 1) {
+        window_.holdPicture(false);
+      } else {
+        // A stream without a length reports no positions: its first picture comes within the
+        // prebuffer's time after the opening, and from then on the viewer draws over everything.
+        // A pause meanwhile holds a picture of its own, which this run must not take away.
+        QTimer::singleShot(kHeldPictureLimitMs, this, [this, run = run_] {
+          if (run == run_ && status_ == Status::Playing) window_.holdPicture(false);
+        });
+      }
+      break;
+    case winmsg::WM_VIEWER_POSITION:
+      window_.holdPicture(false);  // the new viewer draws: the held picture has done its work
       break;
     case winmsg::WM_VIEWER_FINISHED:
     case winmsg::WM_VIEWER_STREAM_ENDED:

@@ -23,6 +23,9 @@ class h264Player : public QObject {
 
   // A viewer that has not opened its stream this long after its start is taken as failed.
   static constexpr int kOpenLimitMs = 20000;
+  // A held picture goes at the latest this long after the next viewer opened its stream (a little
+  // over the viewer's 5 s prebuffer).
+  static constexpr int kHeldPictureLimitMs = 6000;
   // The executable beside the shell's own.
   static QString defaultViewerProgram();
 

@@ -30,6 +30,9 @@ class ControlBarModel : public QObject {
   int storedSpanSeconds() const { return storedSpan_; }
   int storedPositionSeconds() const { return storedPosition_; }
   bool atLive() const { return atLive_; }
+  // An advertisement plays: the bar says so and counts down its own time instead of the title's.
+  bool advertisement() const { return advertisement_; }
+  qint64 secondsLeft() const { return secondsLeft_; }
 
   // focus: the bar takes the keyboard focus as it shows.
   void showBar(bool focus = false) {
@@ -57,6 +60,9 @@ class ControlBarModel : public QObject {
     atLive_ = atLive;
     emit changed();
   }
+  void setAdvertisement(bool v) { set(advertisement_, v); }
+  // Below 0: not known yet (no length reported).
+  void setSecondsLeft(qint64 v) { set(secondsLeft_, v < 0 ? qint64(-1) : v); }
   void clearTimes() {
     totalTime_ = clearedTotalTime();
     currentTime_ = clearedCurrentTime();
@@ -80,6 +86,8 @@ class ControlBarModel : public QObject {
   bool slashVisible_ = true;
   bool timesVisible_ = true;
   bool playVisible_ = false;
+  bool advertisement_ = false;
+  qint64 secondsLeft_ = -1;
   QString title_;
   QString currentTime_ = clearedCurrentTime();
   QString totalTime_ = clearedTotalTime();

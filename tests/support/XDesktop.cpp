@@ -92,6 +92,7 @@ int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // windows vanish while 
 }  // namespace
 
 XDesktop::~XDesktop() {
+  stopCompositor();
   stopWindowManager();
   if (dpy_) XCloseDisplay(dpy_);
   stopChild(xvfb_);
@@ -152,6 +153,28 @@ void XDesktop::stopWindowManager() {
   // The manager's check window goes with it; a later start waits for its own.
   XDeleteProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False));
   XSync(dpy_, False);
+}
+
+bool XDesktop::startCompositor(std::string* error) {
+  if (compositor_ > 0) return true;
+  compositor_ = spawn({"xcompmgr"}, display_);
+  const Atom selection = XInternAtom(dpy_, "_NET_WM_CM_S0", False);
+  const auto deadline = Clock::now() + kStartLimit;
+  while (Clock::now() < deadline) {
+    if (XGetSelectionOwner(dpy_, selection) != None) return true;
+    if (::waitpid(compositor_, nullptr, WNOHANG) == compositor_) {
+      compositor_ = -1;
+      return fail(error, "xcompmgr ended at once (is the xcompmgr package installed?)");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return fail(error, "xcompmgr did not take the compositing selection");
+}
+
+void XDesktop::stopCompositor() {
+  if (compositor_ <= 0) return;
+  stopChild(compositor_);
+  if (dpy_) XSync(dpy_, False);
 }
 
 void XDesktop::flush() {

@@ -46,6 +46,11 @@ class XDesktop {
   void stopWindowManager();
   bool managed() const { return wm_ > 0; }
 
+  // A compositing manager (xcompmgr) on this display, ready once it owns _NET_WM_CM_S0: windows
+  // are then drawn off the screen and translucency is seen.
+  bool startCompositor(std::string* error);
+  void stopCompositor();
+
   // Real input, as a person's mouse and keyboard give it.
   void moveTo(int x, int y);
   void click(int x, int y, int button = 1);
@@ -72,6 +77,7 @@ class XDesktop {
 
   pid_t xvfb_ = -1;
   pid_t wm_ = -1;
+  pid_t compositor_ = -1;
   std::string display_;
   Display* dpy_ = nullptr;
 };

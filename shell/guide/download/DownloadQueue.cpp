@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "shell/guide/download/DownloadProgressText.h"
 #include "shell/guide/model/GuidePanelModel.h"
 #include "shell/guide/model/ShellMessages.h"
 #include "shell/library/ftp/Quorvex.h"
@@ -34,6 +35,9 @@ const QString kKeptForResume = QStringLiteral(" waits in the download queue: dow
 const QString kStopped = QStringLiteral(" (stopped)");
 const QString kNoServer =
     QStringLiteral("No download server is set up, so the video can't be downloaded. Please contact your provider.");
+
+// A message names the title as the guide shows it; the file name only when the guide gave no title.
+QString titleOf(const MediaInfo& media) { return media.mediaTitle.isEmpty() ? media.localFileName : media.mediaTitle; }
 
 // An unset hook answers false (or nothing).
 template <typename R, typename... P, typename... A>
@@ -64,7 +68,7 @@ void DownloadQueue::request(const MediaInfo& selection) {
   for (int row = 0; row < mediaQueue_.size(); ++row) {
     if (mediaQueue_.at(row).remoteFileName != selection.remoteFileName) continue;
     if (!stopped_.remove(selection.remoteFileName)) {
-      messages_.showMessage(QStringLiteral("The ") + selection.localFileName +
+      messages_.showMessage(QStringLiteral("The ") + titleOf(selection) +
                             QStringLiteral(" video is already in the download queue."));
       return;
     }
@@ -138,6 +142,9 @@ void DownloadQueue::startDownload(const MediaInfo& media) {
 void DownloadQueue::reset() {
   panel_.setDownloadTitle(QString());
   panel_.setPercentText(QString());
+  panel_.setProgress(-1);
+  panel_.setProgressDetail(QString());
+  rateClock_.invalidate();
   setProgress(0);
   isPreviewing_ = false;
   downloadingMedia_.reset();
@@ -167,12 +174,21 @@ void DownloadQueue::onFileSize(qint64 size) {
 void DownloadQueue::onDownloading(qint64 bytes) {
   if (!downloadingMedia_) return;
   downloadingMedia_->downloadedBytes = bytes;
+  // The rate over the whole run so far: steady enough to tell the time left from.
+  if (!rateClock_.isValid() || bytes < rateStartBytes_) {
+    rateClock_.start();
+    rateStartBytes_ = bytes;
+  }
+  const qint64 ms = rateClock_.elapsed();
+  const double rate = ms >= kRateAfterMs ? double(bytes - rateStartBytes_) * 1000.0 / double(ms) : 0.0;
   if (!call(hooks_.guideVisible)) return;
   // An unknown size (0) shows no share rather than a made-up one.
   if (downloadingMedia_->fileSize <= 0) return;
   const int percent = percentOf(bytes, downloadingMedia_->fileSize);
   setProgress(percent);
   panel_.setPercentText(QString::number(percent) + QStringLiteral("%"));
+  panel_.setProgress(percent);
+  panel_.setProgressDetail(downloadProgressText(bytes, downloadingMedia_->fileSize, rate));
 }
 
 void DownloadQueue::onDownloaded() {
@@ -184,9 +200,9 @@ void DownloadQueue::onDownloaded() {
   marker.close();
   if (!call(hooks_.localFullScreen)) {
     if (marked) {
-      messages_.showMessage(finished.localFileName + QStringLiteral(" Download Completed"));
+      messages_.showMessage(titleOf(finished) + QStringLiteral(" Download Completed"));
     } else {
-      messages_.showMessage(finished.localFileName +
+      messages_.showMessage(titleOf(finished) +
                             QStringLiteral(" was downloaded, but the movie cache could not record it as complete. "
                                            "Please check the free space of the movie cache."));
     }

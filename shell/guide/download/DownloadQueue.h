@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -110,6 +111,9 @@ class DownloadQueue : public QObject {
   QSet<QString> stopped_;
   std::optional<MediaInfo> downloadingMedia_;
   int progressBarValue_ = 0;
+  static constexpr qint64 kRateAfterMs = 1000;  // a rate measured over less would jump about
+  QElapsedTimer rateClock_;
+  qint64 rateStartBytes_ = 0;
   bool isPreviewing_ = false;
   DownloadQueueTitles queueTitles_;
 };

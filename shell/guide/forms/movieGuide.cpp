@@ -8,12 +8,15 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QVariantMap>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 #include "shell/guide/forms/clsForward.h"
 #include "shell/session/forms/WindowStack.h"
@@ -207,9 +210,24 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
   download_ = new QLabel(panelBar_);
   download_->setObjectName(QStringLiteral("currentDLLabel"));
   download_->setTextFormat(Qt::PlainText);
+  // The running download's bar and figures, where the subscriber looks for the title's state.
+  downloadBar_ = new QProgressBar(panelBar_);
+  downloadBar_->setObjectName(QStringLiteral("downloadProgress"));
+  downloadBar_->setRange(0, 100);
+  downloadBar_->setTextVisible(false);
+  downloadBar_->setFixedSize(kDownloadBarWidth, kDownloadBarHeight);
+  downloadBar_->setStyleSheet(QStringLiteral(
+      "QProgressBar { background: #0b1426; border: 1px solid #4a5d85; border-radius: 4px; }"
+      "QProgressBar::chunk { background: #f0b429; border-radius: 3px; }"));
+  downloadBar_->hide();
+  downloadDetail_ = new QLabel(panelBar_);
+  downloadDetail_->setObjectName(QStringLiteral("downloadDetail"));
+  downloadDetail_->setTextFormat(Qt::PlainText);
   busy_ = new QLabel(panelBar_);
   busy_->setObjectName(QStringLiteral("busy"));
   row->addWidget(download_);
+  row->addWidget(downloadBar_);
+  row->addWidget(downloadDetail_);
   row->addWidget(busy_);
 
   exit_movieguide_ = new QPushButton(QStringLiteral("Close guide"), this);
@@ -358,6 +376,13 @@ void movieGuide::checkDrawn() {
 
 QString movieGuide::currentLocation() const { return epgBrowser_->url().toString(); }
 
+void movieGuide::accountCharged() {
+  // The same page again: the balance in its header and its items' figures come new from the provider.
+  const QUrl url = epgBrowser_->url();
+  if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return;
+  loadInBuffer(url.toString());
+}
+
 void movieGuide::wirePage() {
   // Only a real page of the provider is wired; the black page in between is not.
   const QUrl url = epgBrowser_->url();
@@ -406,10 +431,17 @@ void movieGuide::renderPanel() {
     buttons_[int(b.button)]->setVisible(on);
     any = any || on;
   }
-  const QString download =
-      panel_.downloadTitle().isEmpty() ? QString() : panel_.downloadTitle() + QStringLiteral("  ") + panel_.percentText();
+  // With a bar the figures stand beside it; without one (no size known yet) the share follows the title.
+  const bool bar = !panel_.downloadTitle().isEmpty() && panel_.progress() >= 0;
+  const QString download = panel_.downloadTitle().isEmpty() ? QString()
+                           : bar ? panel_.downloadTitle()
+                                 : panel_.downloadTitle() + QStringLiteral("  ") + panel_.percentText();
   download_->setText(download);
   download_->setVisible(!download.isEmpty());
+  downloadBar_->setValue(std::clamp(panel_.progress(), 0, 100));
+  downloadBar_->setVisible(bar);
+  downloadDetail_->setText(panel_.progressDetail());
+  downloadDetail_->setVisible(bar && !panel_.progressDetail().isEmpty());
   busy_->setText(panel_.busyText());
   busy_->setVisible(!panel_.busyText().isEmpty());
   any = any || !download.isEmpty() || !panel_.busyText().isEmpty();

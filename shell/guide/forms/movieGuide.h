@@ -38,6 +38,8 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   void hideGuide() override;
   bool isGuideVisible() const override { return isVisible(); }
   QString currentLocation() const override;
+  // GuideView: the page shown is loaded again (in the loading browser first, as every page is).
+  void accountCharged() override;
 
   QWebEngineView* epgBrowser() const { return epgBrowser_; }
   // The hidden loading browser while it loads a page; nullptr once the visible one has followed.
@@ -98,6 +100,10 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   QLabel* status_;
   QLabel* selectedName_;
   QLabel* download_;
+  class QProgressBar* downloadBar_;
+  QLabel* downloadDetail_;
+  static constexpr int kDownloadBarWidth = 220;  // wide enough to read a few percent at a glance
+  static constexpr int kDownloadBarHeight = 12;
   QLabel* busy_;
   QPushButton* buttons_[GuidePanelModel::kButtons] = {};
   QPushButton* exit_movieguide_;

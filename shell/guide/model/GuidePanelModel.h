@@ -34,6 +34,11 @@ class GuidePanelModel : public QObject {
   void setDownloadTitle(const QString& v) { set(downloadTitle_, v); }
   QString percentText() const { return percentText_; }
   void setPercentText(const QString& v) { set(percentText_, v); }
+  // The running download's bar (0 to 100, below 0 none) and its figures (share, size, rate, time left).
+  int progress() const { return progress_; }
+  void setProgress(int v) { set(progress_, v); }
+  QString progressDetail() const { return progressDetail_; }
+  void setProgressDetail(const QString& v) { set(progressDetail_, v); }
   // A short text while a request of the guide runs (empty when none).
   QString busyText() const { return busyText_; }
   void setBusyText(const QString& v) { set(busyText_, v); }
@@ -56,5 +61,7 @@ class GuidePanelModel : public QObject {
   bool selectedNameVisible_ = false;
   QString downloadTitle_;
   QString percentText_;
+  int progress_ = -1;
+  QString progressDetail_;
   QString busyText_;
 };

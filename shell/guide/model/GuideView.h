@@ -8,4 +8,7 @@ class GuideView {
   virtual void showGuide() = 0;
   virtual void hideGuide() = 0;
   virtual bool isGuideVisible() const = 0;
+  // The provider has charged the account: the page's balance (and the figures the next rental is
+  // checked against) are out of date until the page is loaded again.
+  virtual void accountCharged() {}
 };

@@ -16,4 +16,9 @@ class PlaybackWindow {
   virtual void focusMainWindow() = 0;
   // A line of text in the middle of the picture area while no viewer draws there; empty takes it away.
   virtual void showPictureNote(const QString& text) = 0;
+  // Pausing keeps the picture the viewer drew (held true, before the viewer ends) until a viewer
+  // draws again or playback stops (held false).
+  virtual void holdPicture(bool /*held*/) {}
+  // The same for a viewer that another replaces at once: the picture is kept without a pause mark.
+  virtual void keepPictureUntilNext() {}
 };

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "shell/session/forms/OverlayWindow.h"
+
 namespace {
 
 QPointer<QWidget> g_main;
@@ -65,6 +67,8 @@ void showAbove(QWidget* window, bool question) {
     window->winId();
     if (QWindow* handle = window->windowHandle()) handle->setTransientParent(owner->window()->windowHandle());
   }
+  // Mapped in the guide's colour: never a black or see-through box before its first paint.
+  OverlayWindow::prepare(window);
   if (question) {
     static FocusReturn focusReturn;
     window->installEventFilter(&focusReturn);

@@ -10,6 +10,8 @@
 
 #include "shell/session/PasswordStore.h"
 #include "shell/session/forms/GuideForm.h"
+#include "shell/session/forms/OverlayWindow.h"
+#include "shell/session/forms/PausedPicture.h"
 #include "shell/session/forms/SimpleGuideForm.h"
 #include "shell/session/forms/Twips.h"
 #include "shell/session/forms/menu_button.h"
@@ -48,6 +50,8 @@ mainPlayer::mainPlayer(Options options, const PlayerProperties& settings, QWidge
   pictureNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
   pictureNote_->hide();
 
+  pausedPicture_ = new PausedPicture(h264Screen_);
+
   exitButton_ = new QPushButton(QStringLiteral("Exit"), this);
   exitButton_->setObjectName(QStringLiteral("exitbutton"));
   exitButton_->setToolTip(QStringLiteral("Exit player"));
@@ -55,6 +59,14 @@ mainPlayer::mainPlayer(Options options, const PlayerProperties& settings, QWidge
   fullScreenButton_->setObjectName(QStringLiteral("full_screen_button"));
   fullScreenButton_->setToolTip(QStringLiteral("Full screen"));
   fullScreenButton_->hide();
+  // Windows of their own above the picture area's: the viewer draws into that whole window, and
+  // buttons painted on the main window beneath it would be drawn over. They wear the menu button's look.
+  for (QPushButton* b : {exitButton_, fullScreenButton_}) {
+    b->setAttribute(Qt::WA_NativeWindow);
+    b->setStyleSheet(onScreenButtonStyle());
+    b->setFocusPolicy(Qt::NoFocus);
+    OverlayWindow::prepare(b);
+  }
   connect(exitButton_, &QPushButton::clicked, this, &mainPlayer::requestExit);
   connect(fullScreenButton_, &QPushButton::clicked, this, &mainPlayer::fullScreenButtonClicked);
 
@@ -208,10 +220,50 @@ void mainPlayer::showPictureNote(const QString& text) {
   pictureNote_->setVisible(!text.isEmpty());
 }
 
+namespace {
+// A window that went this recently may still have left its pixels on the picture area.
+constexpr int kUncoveredMs = 1500;
+}  // namespace
+
+void mainPlayer::holdPicture(bool held, bool paused) {
+  if (!held) {
+    pausedPicture_->release();
+    return;
+  }
+  QScreen* screen = h264Screen_->screen();
+  if (!screen || !h264Screen_->isVisible()) return;
+  const QRect area(h264Screen_->mapToGlobal(QPoint(0, 0)), h264Screen_->size());
+  // What the viewer drew, as the screen shows it; where the shell's own windows lie over it (bar,
+  // menu button, pop-ups, these buttons) the screen shows them instead, and they are left out.
+  const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+  QList<QRect> covered;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && w->windowType() != Qt::Desktop) covered << w->frameGeometry().translated(-area.topLeft());
+  // A compositing manager draws what a window uncovers again by itself; a bare X server leaves it.
+  if (!OverlayWindow::translucencyAvailable())
+    for (const QRect& r : OverlayWindow::recentlyUncovered(kUncoveredMs)) covered << r.translated(-area.topLeft());
+  for (QWidget* b : {static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(fullScreenButton_)})
+    if (b->isVisible()) covered << QRect(b->mapToGlobal(QPoint(0, 0)) - area.topLeft(), b->size());
+  pausedPicture_->hold(shot, covered, paused);
+  pictureNote_->raise();
+}
+
+bool mainPlayer::holdsPicture() const { return pausedPicture_->holding(); }
+
+QString mainPlayer::onScreenButtonStyle() {
+  return QStringLiteral(
+      "QPushButton { color: white; border: 1px solid #4a5d85; border-radius: 0px; font-size: 16px; font-weight: bold;"
+      " padding: 0 8px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #26324a, stop:1 #05080f); }"
+      "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a4b6e, stop:1 #101826); }"
+      "QPushButton:pressed { background: #4a5d85; }"
+      "QPushButton:focus { border: 2px solid #ffd24a; }");
+}
+
 void mainPlayer::layOutPictureArea(bool /*fullScreen*/) {
   // Both modes give the picture area the whole window; the mode is only remembered by the launcher.
   h264Screen_->setGeometry(rect());
   pictureNote_->setGeometry(h264Screen_->rect());
+  if (pausedPicture_->holding()) pausedPicture_->setGeometry(h264Screen_->rect());
   h264Screen_->lower();
 }
 

@@ -78,6 +78,13 @@ class mainPlayer : public QWidget, public SignInView {
   // The picture area and its buttons, as playback drives them (the shell hands them on).
   void resetPictureArea();
   void showPictureNote(const QString& text);
+  // Pausing: the picture the viewer drew stays, dimmed with a pause mark, until a viewer draws
+  // again (held false); it never goes black.
+  // paused: with the pause mark; without it the picture only bridges to the next viewer's.
+  void holdPicture(bool held, bool paused = true);
+  bool holdsPicture() const;
+  // The look of the buttons the player draws over the picture (Exit, Full), the menu button's.
+  static QString onScreenButtonStyle();
   void layOutPictureArea(bool fullScreen);
   void showMenuAndExitButtons();
   void setFullScreenButtonVisible(bool visible);
@@ -147,6 +154,7 @@ class mainPlayer : public QWidget, public SignInView {
   QLabel* pictureNote_;  // painted by Qt into the picture area's window, seen while no viewer draws
   QPointer<QWidget> mediaWidget_;
   QPushButton* exitButton_;
+  class PausedPicture* pausedPicture_ = nullptr;
   QPushButton* fullScreenButton_;
   QTimer fadeouttimer_, tmrCheckMouse_;
   int wheelRest_ = 0;  // eighths of a degree turned over the picture short of a whole notch

@@ -7,6 +7,7 @@
 
 #include "shell/session/StringTable.h"
 #include "shell/session/forms/KeyButton.h"
+#include "shell/session/forms/OverlayWindow.h"
 #include "shell/session/forms/TransportIcons.h"
 #include "shell/session/forms/Twips.h"
 #include "shell/session/forms/popupwindow.h"
@@ -41,6 +42,8 @@ menu_button::menu_button(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Q
   layout->addWidget(button_);
   connect(button_, &QPushButton::clicked, this, &menu_button::clicked);
 
+  // Mapped in the guide's colour, not black, in the moment before its first paint.
+  OverlayWindow::prepare(this);
   General::setWindowOpacity(this, kOpacity);
   if (mainWindow) placeOver(mainWindow);
 }

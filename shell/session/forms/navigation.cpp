@@ -11,6 +11,7 @@
 
 #include "shell/session/forms/ElidingLabel.h"
 #include "shell/session/forms/KeyButton.h"
+#include "shell/session/forms/OverlayWindow.h"
 #include "shell/session/forms/TransPictureBox.h"
 #include "shell/session/forms/TransportIcons.h"
 #include "shell/session/forms/Twips.h"
@@ -165,6 +166,8 @@ navigation::navigation(ControlBarModel& model, QWidget* mainWindow)
   connect(&model, &ControlBarModel::changed, this, &navigation::refresh);
   connect(&model, &ControlBarModel::focusRequested, this, &navigation::takeFocus);
 
+  // Mapped in the guide's colour, not black, in the moment before its first paint.
+  OverlayWindow::prepare(this);
   General::setWindowOpacity(this, kOpacity);
   refresh();
   if (mainWindow) placeOver(mainWindow);
@@ -190,13 +193,25 @@ void navigation::refresh() {
   if (hadFocus) shown->setFocus(Qt::OtherFocusReason);
 
   buttons_->setVisible(m.buttonsVisible());
-  videoname_->setText(m.title());
-  videoname_->setToolTip(m.title());
-  currenttime_->setText(m.currentTime());
-  totaltime_->setText(m.totalTime());
-  currenttime_->setVisible(m.timesVisible());
-  totaltime_->setVisible(m.timesVisible());
-  slash_->setVisible(m.timesVisible() && m.slashVisible());
+  if (m.advertisement()) {
+    // An advertisement is named as one, with its own time left: not the title it interrupts.
+    videoname_->setText(advertisementText());
+    videoname_->setToolTip(QString());
+    videoname_->setStyleSheet(QStringLiteral("color: #ffd24a; font-weight: bold;"));
+    currenttime_->setVisible(false);
+    slash_->setVisible(false);
+    totaltime_->setText(countdownText(m.secondsLeft()));
+    totaltime_->setVisible(m.timesVisible());
+  } else {
+    videoname_->setText(m.title());
+    videoname_->setToolTip(m.title());
+    videoname_->setStyleSheet(QString());
+    currenttime_->setText(m.currentTime());
+    totaltime_->setText(m.totalTime());
+    currenttime_->setVisible(m.timesVisible());
+    totaltime_->setVisible(m.timesVisible());
+    slash_->setVisible(m.timesVisible() && m.slashVisible());
+  }
   timeshift_->setVisible(m.timeshiftVisible());
   if (m.timeshiftVisible()) {
     behindLive_->setText(m.atLive() ? QString() : m.behindLive());
@@ -212,6 +227,14 @@ void navigation::refresh() {
     setVisible(m.barVisible());
     if (m.barVisible()) raise();
   }
+}
+
+QString navigation::advertisementText() { return QStringLiteral("Advertisement"); }
+
+QString navigation::countdownText(qint64 secondsLeft) {
+  if (secondsLeft < 0) return QString();
+  const qint64 s = secondsLeft;
+  return QStringLiteral("%1:%2 left").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 void navigation::takeFocus() {

@@ -43,6 +43,10 @@ class navigation : public QWidget {
   QSlider* timeshift_slider() const { return slider_; }
   QLabel* behind_live() const { return behindLive_; }
 
+  // What the bar says while an advertisement plays, and its time left ("0:09 left").
+  static QString advertisementText();
+  static QString countdownText(qint64 secondsLeft);
+
   // The fixed picture right of the title, black where the bar shows through.
   static QImage emblemPicture();
 

@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "shell/session/forms/OverlayWindow.h"
 #include "shell/session/forms/Twips.h"
 #include "shell/session/forms/WindowStack.h"
 
 namespace {
 constexpr int kFadeStepMs = 5;         // one percent of opacity per step
 constexpr int kShownOpacityPercent = 80;
+constexpr int kLargestPoints = 18;     // the message's own size, kept when its lines fit
+constexpr int kSmallestPoints = 11;    // still read from a sofa; below it the lines wrap after all
 QPointer<popupwindow> g_popup;
 std::function<bool()> g_mediaFullScreen;
 }  // namespace
@@ -29,14 +32,24 @@ popupwindow::popupwindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
   f.setPointSize(18);
   label_->setFont(f);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setContentsMargins(kMarginPx, kMarginPx, kMarginPx, kMarginPx);
   layout->addWidget(label_);
   Twips::centreOnScreen(this);
 
   popfadeouttimer_.setSingleShot(true);
+  // Its full two seconds: a coarse timer may end it a twentieth early, and where nothing fades
+  // the close follows at once.
+  popfadeouttimer_.setTimerType(Qt::PreciseTimer);
   connect(&popfadeouttimer_, &QTimer::timeout, this, [this] {
-    label_->clear();
+    // The text fades with its box (a box emptied first would linger blank over the screen), and
+    // where nothing can fade the box goes at once.
     fadingIn_ = false;
+    fade_.stop();
+    if (!OverlayWindow::translucencyAvailable()) {
+      percent_ = 0;
+      fadeStep();
+      return;
+    }
     percent_ = 99;
     fade_.start(kFadeStepMs);
   });
@@ -44,15 +57,47 @@ popupwindow::popupwindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
 }
 
 void popupwindow::showText(const QString& text) {
-  label_->setText(text);
+  fitText(text);
   if (loaded_) return;
   loaded_ = true;
-  setWindowOpacity(0.0);
   popfadeouttimer_.start(kShownMs);
+  OverlayWindow::prepare(this);
+  if (!OverlayWindow::translucencyAvailable()) {
+    // No compositing manager: opacity means nothing, so the box shows whole and opaque at once.
+    setWindowOpacity(1.0);
+    fadingIn_ = false;
+    WindowStack::showAbove(this, false);
+    return;
+  }
+  setWindowOpacity(0.0);
   WindowStack::showAbove(this, false);
   fadingIn_ = true;
   percent_ = 0;
   fade_.start(kFadeStepMs);
+}
+
+int popupwindow::pointSizeFor(const QString& text, const QFont& base, int width) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (int points = kLargestPoints; points > kSmallestPoints; --points) {
+    QFont f = base;
+    f.setPointSize(points);
+    const QFontMetrics m(f);
+    bool fits = true;
+    for (const QString& line : lines) fits = fits && m.horizontalAdvance(line) <= width;
+    if (fits) return points;
+  }
+  return kSmallestPoints;
+}
+
+void popupwindow::fitText(const QString& given) {
+  QString text = given;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  // Each line of a message stays one line: the letters shrink before a line would break.
+  const int width = this->width() - 2 * kMarginPx;
+  QFont f = label_->font();
+  f.setPointSize(pointSizeFor(text, f, width));
+  label_->setFont(f);
+  label_->setText(text);
 }
 
 void popupwindow::fadeStep() {

@@ -11,6 +11,10 @@ class popupwindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kShownMs = 2000;  // a message stays this long after the window appeared
+  static constexpr int kMarginPx = 24;    // between the box's edge and its text
+
+  // The largest font size, from 18 points down, at which every line of text fits width pixels.
+  static int pointSizeFor(const QString& text, const QFont& base, int width);
 
   explicit popupwindow(QWidget* parent = nullptr);
 
@@ -26,6 +30,7 @@ class popupwindow : public QWidget {
 
  private:
   void fadeStep();
+  void fitText(const QString& text);
 
   QLabel* label_;
   QTimer popfadeouttimer_;

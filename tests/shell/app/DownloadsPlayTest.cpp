@@ -95,7 +95,7 @@ TEST_F(DownloadsPlayTest, DownloadQueuePreviewCancelResumePlayAndDelete) {
   QTest::mouseClick(guide.button(Button::StopDownload), Qt::LeftButton);
   EXPECT_TRUE(QFile::exists(cache + "movie_1.mp4"));
   EXPECT_FALSE(QFile::exists(cache + "movie_1.conf"));
-  ASSERT_TRUE(waitUntil([&] { return popups.saw("clip_small.mp4 Download Completed"); }, 60000))
+  ASSERT_TRUE(waitUntil([&] { return popups.saw("Short Film (download) Download Completed"); }, 60000))
       << popups.texts.join(" | ").toStdString();
   EXPECT_TRUE(QFile::exists(cache + "clip_small.conf"));
 
@@ -105,7 +105,7 @@ TEST_F(DownloadsPlayTest, DownloadQueuePreviewCancelResumePlayAndDelete) {
   ASSERT_TRUE(shell.click("dl-concert"));
   ASSERT_TRUE(waitUntil([&] { return panel.isVisible(Button::Download); }));
   QTest::mouseClick(guide.button(Button::Download), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return popups.saw("movie_1.mp4 Download Completed"); }, 90000))
+  ASSERT_TRUE(waitUntil([&] { return popups.saw("Concert (download) Download Completed"); }, 90000))
       << popups.texts.join(" | ").toStdString();
   EXPECT_EQ(kelvotest::sha256(cache + "movie_1.mp4"), kelvotest::sha256(headend->downloads() + "/movie_1.mp4"));
   QFile marker(cache + "movie_1.conf");

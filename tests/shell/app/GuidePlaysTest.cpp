@@ -78,6 +78,14 @@ TEST_F(GuidePlaysTest, APayPerViewTitleAsksAndIsChargedOnceOnOk) {
   QTest::mouseClick(dialogs.rentalDialog()->ok(), Qt::LeftButton);
   ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value());
   EXPECT_EQ(headend->tokens("demo"), tokens - 5);
+  // The guide's header shows the balance left after the charge, not the one it was loaded with,
+  // on the same page (the catalogue) the subscriber rented from.
+  const QString balance = QString::number(tokens - 5) + " tokens";
+  EXPECT_TRUE(waitUntil([&] {
+    return !shell.player->guide()->isBusy() &&
+           shell.inPage("document.querySelector('.tokens').textContent").toString() == balance;
+  }, 20000)) << "the header says " << shell.inPage("document.querySelector('.tokens').textContent").toString().toStdString();
+  EXPECT_TRUE(shell.player->guide()->currentLocation().contains("catalogue.html"));
 
   // The same title again while it plays asks whether to resume, and charges nothing more.
   ASSERT_TRUE(shell.click("vod-ppv"));

@@ -71,6 +71,12 @@ TEST_F(LocalPlaybackTest, ACachedTitleEndsTheChannelAndResumesFromItsBookmarkWhe
   QCursor::setPos(600, 500);  // the mouse brings the bar
   ASSERT_TRUE(waitUntil([&] { return bar.barVisible(); }));
   EXPECT_EQ(bar.title(), "Short Film (download)");
+  // Its times as a stream's read: the length of the 8 s title, and the place running on with it.
+  EXPECT_TRUE(waitUntil([&] { return bar.totalTime() == "0:00.08"; })) << bar.totalTime().toStdString();
+  const QString before = bar.currentTime();
+  EXPECT_TRUE(waitUntil([&] { return bar.currentTime() != before && bar.currentTime().startsWith("0:00."); }, 3000))
+      << before.toStdString() << " stayed";
+  EXPECT_TRUE(bar.timesVisible() && bar.slashVisible());
   kelvotest::pump(500);
   kelvotest::screenshot("app-local-player");
 }

@@ -4,7 +4,9 @@
 // picture keys work wherever the focus sits.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,7 +20,11 @@
 #include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/support/ChildProcess.h"
+#include "shell/session/forms/PausedPicture.h"
+#include "shell/session/forms/popupwindow.h"
+#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/support/XDesktop.h"
+#include "tests/support/XScreenSampler.h"
 #include "winmsg/Messages.h"
 
 using kelvotest::ChildProcess;
@@ -316,4 +322,137 @@ TEST_F(ProgramOnDesktopTest, SigtermEndsThePlayerCleanly) {
   const auto code = player->exitCode(std::chrono::seconds(30));
   ASSERT_TRUE(code.has_value()) << "SIGTERM killed the player instead of ending it";
   EXPECT_EQ(*code, 0);
+}
+
+// ---- what is on the screen around each change, looked at every 20 ms ----------------------------
+
+namespace {
+
+// Every window of the shell that shows from now on is handed to the sampler by its title before it
+// is mapped (the show event comes first), so its first moments on the screen are looked at too.
+class WatchShownWindows : public QObject {
+ public:
+  explicit WatchShownWindows(kelvotest::XScreenSampler& sampler) : sampler_(sampler) { qApp->installEventFilter(this); }
+  ~WatchShownWindows() override { qApp->removeEventFilter(this); }
+  void watch(QWidget* w, const QString& name) { sampler_.watchWindow(name.toStdString(), w->winId()); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && !w->windowTitle().isEmpty()) watch(w, w->windowTitle());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  kelvotest::XScreenSampler& sampler_;
+};
+
+// The part of the screen a window covers now.
+QRect onScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+// Composited: xcompmgr runs beside openbox (translucent overlays); else the bare X server shows
+// every window opaque as the shell paints it.
+template <bool Composited>
+class ScreenLooksSuite : public DesktopSuite<true> {
+ protected:
+  static void SetUpTestSuite() {
+    DesktopSuite<true>::SetUpTestSuite();
+    std::string error;
+    if (Composited && !desktop().startCompositor(&error)) ADD_FAILURE() << error;
+  }
+  static void TearDownTestSuite() {
+    desktop().stopCompositor();
+    DesktopSuite<true>::TearDownTestSuite();
+  }
+
+  void overlaysArePaintedAndPauseKeepsThePicture() {
+    ShellUnderTest shell;
+    signIn(shell, *headend);
+    mainPlayer& window = shell.player->window();
+    kelvotest::XScreenSampler sampler(desktop().display(), 20);
+    ASSERT_TRUE(sampler.ok());
+    WatchShownWindows shown(sampler);
+    shown.watch(window.exitbutton(), "exit");
+    shown.watch(window.navigationBar(), "navigation");
+    shown.watch(window.menuButton(), "menu_button");
+
+    ASSERT_TRUE(shell.openPage("catalogue.html"));
+    auto notes = shell.watchViewer();
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(clickItem(shell, "vod-free"));
+    ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value());
+    ASSERT_GE(kelvotest::PictureWatch::untilPicture(*shell.player, since, {}), 0) << "no picture came";
+
+    // The mouse brings the bar and the menu button over the picture.
+    desktop().moveTo(900, 500);
+    desktop().moveTo(960, 540);
+    navigation* bar = window.navigationBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && desktop().find("navigation").has_value(); }));
+    kelvotest::pump(1000);
+
+    // Pause with a real click: the middle of the picture area is looked at from just before.
+    const QRect area = onScreen(window.h264Screen());
+    const QRect middle = area.adjusted(area.width() / 5, area.height() / 5, -area.width() / 5, -area.height() / 5);
+    sampler.watchArea("paused picture", middle.x(), middle.y(), middle.width(), middle.height());
+    clickWidget(bar->pause_button());
+    ASSERT_TRUE(waitUntil([&] { return shell.player->streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Paused; }));
+    kelvotest::pump(1500);
+    EXPECT_TRUE(window.holdsPicture());
+    EXPECT_GT(shell.pictureColours(), kelvotest::PictureWatch::kPictureColours)
+        << "the paused picture area shows no picture";
+
+    // A two-line message over the paused picture: each line whole, and nothing of it left once it closed.
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString text = QStringLiteral("Start Downloading Concert (download)\r\nVideo is ready for playing after 5% download");
+    General::showMessage(text);
+    popupwindow* popup = General::currentPopup();
+    ASSERT_NE(popup, nullptr);
+    const QRect box = onScreen(popup);
+    const QFontMetrics m(popup->Label1()->font());
+    for (const QString& line : text.split("\r\n")) EXPECT_LE(m.horizontalAdvance(line), popup->Label1()->width()) << line.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !General::currentPopup(); }, 10000)) << "the message stays";
+    kelvotest::pump(500);
+    const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    int changed = 0, points = 0;
+    for (int y = box.top(); y < box.bottom(); y += 8)
+      for (int x = box.left(); x < box.right(); x += 8, ++points)
+        changed += qAbs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 24 ? 1 : 0;
+    EXPECT_LT(changed * 20, points) << changed << " of " << points << " points where the message was still differ";
+
+    // The paused picture, from the click on pause to the click on play.
+    const auto paused = sampler.look("paused picture");
+    sampler.forget("paused picture");
+    EXPECT_GT(paused.samples, 10);
+    EXPECT_EQ(paused.blackSamples, 0) << "the paused picture went black in " << paused.blackSamples << " of "
+                                      << paused.samples << " looks";
+
+    // Play: the held picture goes once the new viewer draws.
+    clickWidget(bar->play_button());
+    ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_POSITION, 30000).has_value());
+    EXPECT_TRUE(waitUntil([&] { return !window.holdsPicture(); }, 10000));
+    kelvotest::pump(500);
+
+    for (const char* name : {"exit", "navigation", "menu_button", "Message"}) {
+      const auto look = sampler.look(name);
+      EXPECT_GT(look.samples, 0) << name << " was never seen";
+      EXPECT_EQ(look.blackSamples, 0) << name << " was a black box in " << look.blackSamples << " of " << look.samples
+                                      << " looks (worst share of black " << look.worstShare << ")";
+    }
+  }
+};
+
+using BareScreenLooksTest = ScreenLooksSuite<false>;
+using CompositedScreenLooksTest = ScreenLooksSuite<true>;
+
+TEST_F(BareScreenLooksTest, OverlaysArePaintedBeforeTheyShowAndPauseKeepsThePicture) {
+  overlaysArePaintedAndPauseKeepsThePicture();
+}
+
+TEST_F(CompositedScreenLooksTest, OverlaysArePaintedBeforeTheyShowAndPauseKeepsThePicture) {
+  overlaysArePaintedAndPauseKeepsThePicture();
 }

@@ -121,7 +121,7 @@ TEST_F(DownloadQueueTest, IdleEngineStartsAtOnceAndTheFinishedTitleIsMarked) {
   EXPECT_FALSE(panel.isVisible(Button::ViewQueue));
 
   ASSERT_TRUE(waitUntil([&] { return idle(); }));
-  EXPECT_EQ(messages.shown.last(), "a-local Download Completed");
+  EXPECT_EQ(messages.shown.last(), "Movie a Download Completed");
   EXPECT_EQ(readFile(cached("a.mp4")), content);
   EXPECT_EQ(readFile(cached("a.conf")), "done\r\n\r\n");
   EXPECT_TRUE(percents.contains("100%"));
@@ -146,7 +146,7 @@ TEST_F(DownloadQueueTest, RequestsWhileBusyQueueAndTheNextStartsWhenOneEnds) {
   queue->request(title("b"));
   queue->request(title("c"));
   EXPECT_EQ(messages.shown,
-            QStringList({"Add Movie b to the Download Queue.", "The b-local video is already in the download queue.",
+            QStringList({"Add Movie b to the Download Queue.", "The Movie b video is already in the download queue.",
                          "Add Movie c to the Download Queue."}));
   EXPECT_EQ(queue->queueTitles().titles(), QStringList({"Movie b", "Movie c"}));
   EXPECT_TRUE(panel.isVisible(Button::ViewQueue));
@@ -156,7 +156,7 @@ TEST_F(DownloadQueueTest, RequestsWhileBusyQueueAndTheNextStartsWhenOneEnds) {
   server.resumeSending();
   ASSERT_TRUE(waitUntil([&] { return messages.shown.size() >= 2; }));
   EXPECT_EQ(messages.shown.mid(0, 2),
-            QStringList({"a-local Download Completed", "Start Downloading Movie b" + kReady}));
+            QStringList({"Movie a Download Completed", "Start Downloading Movie b" + kReady}));
   EXPECT_EQ(queue->queueTitles().titles(), QStringList{"Movie c"});
   EXPECT_EQ(panel.downloadTitle(), "Movie b");
   ASSERT_TRUE(waitUntil([&] { return idle() && queue->mediaQueue().isEmpty(); }));
@@ -381,7 +381,7 @@ TEST_F(DownloadQueueTest, FullScreenPlaybackGetsNoCompletionMessage) {
   fullScreen = true;
   queue->request(title("a"));
   ASSERT_TRUE(waitUntil([&] { return idle(); }));
-  EXPECT_FALSE(messages.shown.contains("a-local Download Completed"));
+  EXPECT_FALSE(messages.shown.contains("Movie a Download Completed"));
   EXPECT_EQ(readFile(cached("a.conf")), "done\r\n\r\n");
 }
 

@@ -98,6 +98,39 @@ TEST_F(NavigationTest, DrawsItsModel) {
   EXPECT_FALSE(bar.isVisible());
 }
 
+TEST_F(NavigationTest, AnAdvertisementIsNamedAsOneWithItsOwnCountdown) {
+  navigation bar(model, main.get());
+  model.setTitle("The Long Voyage Home");
+  model.setCurrentTime("00:12:05");
+  model.setTotalTime("01:45:00");
+  model.setButtonsVisible(false);
+  model.setAdvertisement(true);
+  model.showBar();
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return bar.isVisible(); }));
+  EXPECT_EQ(bar.videoname()->text(), "Advertisement");
+  EXPECT_FALSE(bar.currenttime()->isVisible());
+  EXPECT_FALSE(bar.slash()->isVisible());
+  EXPECT_FALSE(bar.navigation_buttons()->isVisible());
+  // Its length is not known until its viewer reports it: no figure rather than a wrong one.
+  EXPECT_EQ(bar.totaltime()->text(), "");
+  struct Case {
+    qint64 left;
+    const char* shown;
+  };
+  for (const Case& c : {Case{9, "0:09 left"}, Case{75, "1:15 left"}, Case{0, "0:00 left"}}) {
+    model.setSecondsLeft(c.left);
+    EXPECT_EQ(bar.totaltime()->text(), c.shown);
+    EXPECT_TRUE(bar.totaltime()->isVisible());
+  }
+  // Back to the programme: its title and both times with the separator.
+  model.setAdvertisement(false);
+  model.setButtonsVisible(true);
+  EXPECT_EQ(bar.videoname()->text(), "The Long Voyage Home");
+  EXPECT_EQ(bar.currenttime()->text(), "00:12:05");
+  EXPECT_EQ(bar.totaltime()->text(), "01:45:00");
+  EXPECT_TRUE(bar.slash()->isVisible());
+}
+
 TEST_F(NavigationTest, ButtonsCarryToolTipsAndRealIcons) {
   navigation bar(model, main.get());
   struct Case {

@@ -1,0 +1,27 @@
+// The local player's elapsed and total time on the control bar.
+#include "shell/guide/LocalBarTimes.h"
+
+#include <cmath>
+
+#include "shell/guide/h264Player.h"
+#include "shell/guide/local/MediaControl.h"
+#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/session/ControlBarModel.h"
+
+LocalBarTimes::LocalBarTimes(PlayerAdaptor& local, ControlBarModel& bar, QObject* parent)
+    : QObject(parent), local_(local), bar_(bar) {
+  connect(&timer_, &QTimer::timeout, this, &LocalBarTimes::tick);
+  timer_.start(kTickMs);
+}
+
+void LocalBarTimes::tick() {
+  const MediaControl* control = local_.mediaPlayer();
+  // Without a title the bar's times are left to whoever plays next (the stream's notices, the stop).
+  if (!control || !local_.holdsTitle()) return;
+  const double total = control->duration();
+  const double at = control->currentPosition();
+  bar_.setCurrentTime(h264Player::TimeString(qint64(std::floor(std::max(at, 0.0)))));
+  bar_.setTotalTime(total > 0 ? h264Player::TimeString(qint64(std::llround(total))) : ControlBarModel::clearedTotalTime());
+  bar_.setTimesVisible(true);
+  bar_.setSlashVisible(total > 0);
+}
