@@ -64,6 +64,11 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   localBarTimes_ = std::make_unique<LocalBarTimes>(mediaPlayer_, bar);
   // Two soundtracks never play at once: the local player's start ends the viewer's programme.
   connect(&mediaPlayer_, &PlayerAdaptor::starting, playback_.get(), &StreamPlayback::yieldToLocalPlayer);
+  // A title that starts or plays on brings the bar with its name and times, as a stream does.
+  connect(wmpPlayer_, &MediaControl::playStateChanged, this, [this] {
+    if (wmpPlayer_->playState() == MediaControl::PlayState::Playing && !guideView_.isGuideVisible())
+      onScreen_->showPlaybackControls();
+  });
   // The local player's picture shows while it holds a media, over the picture area.
   connect(wmpPlayer_, &MediaControl::playStateChanged, this, [this] {
     QWidget* surface = wmpPlayer_->widget();

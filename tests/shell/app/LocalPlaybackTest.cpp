@@ -65,7 +65,10 @@ TEST_F(LocalPlaybackTest, ACachedTitleEndsTheChannelAndResumesFromItsBookmarkWhe
   // the channel's.
   EXPECT_NE(viewer.PlayerCurrentStatus(), h264Player::Status::Playing);
   EXPECT_TRUE(waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }));
-  const ControlBarModel& bar = shell.player->window().navigationModel();
+  ControlBarModel& bar = shell.player->window().navigationModel();
+  // As a stream's, the bar comes up with the title's start and names it, before any move of the mouse.
+  EXPECT_TRUE(waitUntil([&] { return bar.barVisible() && bar.title() == "Short Film (download)"; }));
+  bar.hideBar();
   QCursor::setPos(300, 300);
   kelvotest::pump(400);
   QCursor::setPos(600, 500);  // the mouse brings the bar
