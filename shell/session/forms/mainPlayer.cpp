@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "shell/session/PasswordStore.h"
 #include "shell/session/forms/GuideForm.h"
@@ -107,8 +108,15 @@ void mainPlayer::layOut() {
   layOutPictureArea(false);
   if (mediaWidget_)
     mediaWidget_->setGeometry(0, int(screen.height() * kMediaTop), screen.width(), int(screen.height() * kMediaHeight));
-  exitButton_->setGeometry(screen.width() - Twips::toPixels(1500), Twips::toPixels(250), Twips::toPixels(1200), Twips::toPixels(450));
-  fullScreenButton_->setGeometry(screen.width() - Twips::toPixels(2000), Twips::toPixels(250), Twips::toPixels(450), Twips::toPixels(450));
+  const int top = Twips::toPixels(250), height = Twips::toPixels(450);
+  // The buttons' look asks for more room than the old measures (a text button is at least 80 pixels
+  // wide before its padding): each gets what it asks, Exit at the right edge and Full left of it.
+  const int exitWidth = std::max(Twips::toPixels(1200), exitButton_->sizeHint().width());
+  const int exitLeft = std::min(screen.width() - Twips::toPixels(1500), screen.width() - exitWidth);
+  exitButton_->setGeometry(exitLeft, top, exitWidth, height);
+  const int fullWidth = std::max(Twips::toPixels(450), fullScreenButton_->sizeHint().width());
+  fullScreenButton_->setGeometry(exitLeft - Twips::toPixels(50) - fullWidth, top, fullWidth, height);
+  placeOnScreenButtons();
 }
 
 void mainPlayer::setMediaWidget(QWidget* widget) {
@@ -274,7 +282,17 @@ void mainPlayer::showMenuAndExitButtons() {
 
 void mainPlayer::setFullScreenButtonVisible(bool visible) {
   fullScreenButton_->setVisible(visible);
-  if (visible) fullScreenButton_->raise();
+  if (visible) {
+    placeOnScreenButtons();
+    fullScreenButton_->raise();
+  }
+}
+
+void mainPlayer::placeOnScreenButtons() {
+  // Their own X windows keep the size they were made with (100x30) through a resize while hidden:
+  // the window is told the widget's geometry itself, or a wider "Full" would cover Exit.
+  for (QWidget* b : {static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(fullScreenButton_)})
+    if (QWindow* w = b->windowHandle()) w->setGeometry(b->geometry());
 }
 
 void mainPlayer::focusMainWindow() {

@@ -135,6 +135,7 @@ class mainPlayer : public QWidget, public SignInView {
   void onMouseTick();
   void onFadeOut();
   void layOut();
+  void placeOnScreenButtons();
 
   Options options_;
   const PlayerProperties& settings_;
