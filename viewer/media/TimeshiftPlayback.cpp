@@ -194,15 +194,7 @@ void TimeshiftPlayback::jumpTo(double at) {
   }
   const std::optional<std::uint64_t> key = store_->keyAtOrBefore(std::max(at, store_->oldestSeconds()));
   if (!key) return;
-  PlaybackRequest& r = pipeline_.request();
-  // Sound and picture run again before the flush: a sound writer held by the pause lets go.
-  pipeline_.holdSound(false);
-  pipeline_.setPaused(false);
-  r.speedStep = 0;
-  r.trickPlay = false;
-  r.sequence = freshSequence();
-  pipeline_.flushDecoding();
-  pipeline_.gauge().stop();
+  restartPipeline();
   cursor_ = *key;
   if (const auto unit = store_->peek(*key)) jumpTarget_ = unit->seconds;
   videoNeedsKey_ = false;
@@ -214,11 +206,9 @@ void TimeshiftPlayback::jumpTo(double at) {
   feed();
 }
 
-void TimeshiftPlayback::goLive() {
-  jumpTarget_.reset();
-  // From the last key picture stored: the live point's picture comes without waiting for the next.
-  const std::optional<std::uint64_t> key = store_->keyAtOrBefore(store_->newestSeconds());
+void TimeshiftPlayback::restartPipeline() {
   PlaybackRequest& r = pipeline_.request();
+  // Sound and picture run again before the flush: a sound writer held by the pause lets go.
   pipeline_.holdSound(false);
   pipeline_.setPaused(false);
   r.speedStep = 0;
@@ -226,6 +216,13 @@ void TimeshiftPlayback::goLive() {
   r.sequence = freshSequence();
   pipeline_.flushDecoding();
   pipeline_.gauge().stop();
+}
+
+void TimeshiftPlayback::goLive() {
+  jumpTarget_.reset();
+  // From the last key picture stored: the live point's picture comes without waiting for the next.
+  const std::optional<std::uint64_t> key = store_->keyAtOrBefore(store_->newestSeconds());
+  restartPipeline();
   cursor_ = key ? *key : store_->end();
   videoNeedsKey_ = false;
   {

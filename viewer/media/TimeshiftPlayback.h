@@ -56,6 +56,8 @@ class TimeshiftPlayback {
   const TimeshiftStore* store() const { return store_.get(); }
 
  private:
+  // Normal speed, nothing paused, everything queued flushed: the next unit fed plays at once.
+  void restartPipeline();
   void setState(State s);
   void jumpTo(double seconds);
   void goLive();
