@@ -306,6 +306,8 @@ class ProgramOnDesktopTest : public ManagedDesktopTest {
 
 TEST_F(ProgramOnDesktopTest, AltF4OnTheGuideHidesItAndOnTheMainWindowExits) {
   auto player = startSignedIn();
+  // Alt+F4 goes to the window with the focus: the guide's, once it has taken it (on top comes first).
+  ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kGuide; })) << desktop().focusTitle();
   desktop().key("alt+F4");
   ASSERT_TRUE(waitUntil([&] { return !desktop().find(kGuide); })) << "Alt+F4 left the guide";
   ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kMain; })) << desktop().focusTitle();
