@@ -72,9 +72,12 @@ int main() {
 
   for (int i = 0; i < kRuns; ++i) {
     QElapsedTimer t;
-    const QVector<QRgb> guide = PictureWatch::sample(*shell.player);
-    t.start();
-    shell.click("ch-news");
+    QVector<QRgb> guide;
+    // From the button going down: finding the item on the page and scrolling to it is the bench's.
+    shell.click("ch-news", [&] {
+      guide = PictureWatch::sample(*shell.player);
+      t.start();
+    });
     live.push_back(untilPicture(shell, t, guide));
     // The plain start of the same stream, without the guide, hit report and feed.
     const QString url = viewer.currentUrl();
@@ -90,9 +93,11 @@ int main() {
   for (int i = 0; i < kRuns; ++i) {
     shell.player->state().video_name.clear();  // a fresh choice, not a resume
     QElapsedTimer t;
-    const QVector<QRgb> guide = PictureWatch::sample(*shell.player);
-    t.start();
-    shell.click("vod-free");
+    QVector<QRgb> guide;
+    shell.click("vod-free", [&] {
+      guide = PictureWatch::sample(*shell.player);
+      t.start();
+    });
     title.push_back(untilPicture(shell, t, guide));
     waitUntil([&] { return viewer.currentPosition() >= 3; }, 20000);
     // Pause ends the viewer; play starts a new one at the paused position.

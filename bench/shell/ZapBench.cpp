@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "bench/shell/MedianLine.h"
+#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
 
 using kelvotest::DemoHeadend;
+using kelvotest::PictureWatch;
 using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;
 
@@ -42,25 +44,21 @@ int colours(const QRect& area) {
 }
 
 // Milliseconds from the key to the first picture of the viewer started for it (-1 after 30 s). The
-// old channel's last picture stays in the picture area until the new viewer draws, so the area is
-// painted over with its resting colour the moment the new viewer announces itself (long before it
-// can have a picture of its own).
+// old channel's last picture stays in the picture area until the new viewer draws: the area is
+// sampled when the new viewer announces itself (the old one has gone by then), and the new
+// channel's picture is what differs from that.
 double zap(ShellUnderTest& shell, const std::function<void()>& key) {
   h264Player& viewer = shell.player->streamingPlayer();
-  mainPlayer& window = shell.player->window();
-  bool started = false;
+  QVector<QRgb> held;
   QObject context;
   QObject::connect(&viewer, &h264Player::notification, &context, [&](quint64 message, qint64, qint64) {
-    if (message != winmsg::WM_VIEWER_STARTED || started) return;
-    started = true;
-    window.resetPictureArea();
-    window.h264Screen()->repaint();
+    if (message == winmsg::WM_VIEWER_STARTED && held.isEmpty()) held = PictureWatch::sample(*shell.player);
   });
   QElapsedTimer t;
   t.start();
   key();
-  const bool shown = waitUntil([&] { return started && shell.pictureColours() > kPictureColours; }, 30000);
-  return shown ? double(t.elapsed()) : -1;
+  if (!waitUntil([&] { return !held.isEmpty(); }, 30000)) return -1;
+  return double(PictureWatch::untilPicture(*shell.player, t, held));
 }
 
 // Serves one file over HTTP/1.0 on loopback to every client, as fast as the client reads.

@@ -374,7 +374,13 @@ void PlayFlow::startViewer(bool resume) {
   } else {
     // A paused viewer would start any address at its own paused position; "from the start" means it.
     if (p_.playback.viewer().PlayerCurrentStatus() == h264Player::Status::Paused) p_.playback.viewer().stopPlaying();
-    p_.playback.viewer().loadContent(st.decrypted_url);
+    const std::optional<qint64> loopAt =
+        st.playlist ? p_.playback.notifications().timeOfDayStart(st.decrypted_url) : std::nullopt;
+    if (loopAt) {
+      p_.playback.viewer().loadContentEx(st.decrypted_url, *loopAt);
+    } else {
+      p_.playback.viewer().loadContent(st.decrypted_url);
+    }
   }
   finishStream();
 }

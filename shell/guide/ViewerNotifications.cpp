@@ -1,6 +1,8 @@
 // The shell's handler of the viewer's notifications.
 #include "shell/guide/ViewerNotifications.h"
 
+#include <utility>
+
 #include "shell/guide/Advertisements.h"
 #include "shell/guide/BitrateRecovery.h"
 #include "shell/guide/StopSequence.h"
@@ -95,8 +97,13 @@ void ViewerNotifications::onDuration(qint64 seconds) {
   if (state_.endofmovie == 0 && !state_.ad_playing) {
     state_.endofmovie = seconds;
     if (state_.playlist) {
+      const TimeOfDayStart placed = std::exchange(timeOfDayStart_, {});
       if (seconds > 0) {
-        restartLoopAtTimeOfDay();
+        loopLengths_.insert(state_.decrypted_url, seconds);
+        // Started at the time of day for this very length: already where it belongs.
+        const bool inPlace = placed.address == state_.decrypted_url && placed.length == seconds &&
+                             viewer_.currentUrl() == placed.address && viewer_.startPosition() == placed.position;
+        if (!inPlace) restartLoopAtTimeOfDay();
       } else {
         state_.playlist = false;  // a looping file without a length plays as a live channel
       }
@@ -108,10 +115,20 @@ void ViewerNotifications::onDuration(qint64 seconds) {
 }
 
 void ViewerNotifications::restartLoopAtTimeOfDay() {
+  viewer_.loadContentEx(state_.decrypted_url, loopPosition(state_.endofmovie));
+}
+
+qint64 ViewerNotifications::loopPosition(qint64 length) {
   const QTime now = clock_();
   daySeconds_ = qint64(now.hour()) * 3600 + now.minute() * 60 + now.second();
-  const qint64 end = state_.endofmovie;
-  viewer_.loadContentEx(state_.decrypted_url, daySeconds_ > end ? daySeconds_ % end : daySeconds_);
+  return daySeconds_ > length ? daySeconds_ % length : daySeconds_;
+}
+
+std::optional<qint64> ViewerNotifications::timeOfDayStart(const QString& address) {
+  const qint64 length = loopLengths_.value(address, 0);
+  if (length <= 0) return std::nullopt;
+  timeOfDayStart_ = {address, length, loopPosition(length)};
+  return timeOfDayStart_.position;
 }
 
 void ViewerNotifications::onFinished() {

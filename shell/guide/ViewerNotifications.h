@@ -4,10 +4,13 @@
 // that is turned on), and a broken programme stream handed to the reconnect before the stop sequence.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QString>
 #include <QTime>
 
 #include <functional>
+#include <optional>
 
 class Advertisements;
 class BitrateRecovery;
@@ -41,6 +44,10 @@ class ViewerNotifications : public QObject {
   // Starts the programme again on the current server: a looping file at the time of day, an
   // on-demand title at this position (0: its beginning), a live channel as it is now.
   void restartOnCurrentServer(qint64 position);
+  // Where a looping channel file starts now when an earlier run of this session learnt its length
+  // (nullopt: unknown, so its first viewer plays from the beginning until its length is reported
+  // and a second one starts at the time of day). Zapping back to such a channel starts one viewer.
+  std::optional<qint64> timeOfDayStart(const QString& address);
 
   void handle(quint64 message, qint64 wParam, qint64 lParam);
   // The viewer could not start, died without a notice or never opened its stream.
@@ -53,6 +60,8 @@ class ViewerNotifications : public QObject {
   void onFinished();
   void onBandwidth(qint64 low);
   void restartLoopAtTimeOfDay();
+  // The seconds since midnight now, kept for the tests, and where a file of that length is then.
+  qint64 loopPosition(qint64 length);
   void endPlayback();
   void streamBroke(const QString& why);
 
@@ -65,6 +74,15 @@ class ViewerNotifications : public QObject {
   std::function<QTime()> clock_ = [] { return QTime::currentTime(); };
   int lowBandwidthCount_ = 0;
   qint64 daySeconds_ = 0;
+  // Lengths of the looping files played so far, by address.
+  QHash<QString, qint64> loopLengths_;
+  // The last start made at the time of day from a known length: its viewer needs no restart when
+  // it reports that same length.
+  struct TimeOfDayStart {
+    QString address;
+    qint64 length = 0;
+    qint64 position = -1;
+  } timeOfDayStart_;
   StreamReconnect* reconnect_ = nullptr;
   BitrateRecovery* recovery_ = nullptr;
 };

@@ -389,6 +389,39 @@ TEST_F(PlayFlowTest, ALoopingChannelFileIsMarked) {
   EXPECT_FALSE(rig.state.playlist);
 }
 
+// The length of a looping file is learnt from its first viewer, which is then restarted at the time of
+// day; coming back to the channel, the one viewer starts there at once, unless the file's length
+// changed meanwhile.
+TEST_F(PlayFlowTest, BackToALoopingChannelFileItsOneViewerStartsAtTheTimeOfDay) {
+  rig.handler.setClock([] { return QTime(10, 30, 15); });  // 37815 s since midnight
+  const MediaInfo loop = item("iptv", "rvs://h/classic_mp4");
+  const auto visit = [&](const MediaInfo& m) {
+    services.answers["pcPlayerChannels.aspx"] = feed({m.remoteFileName});
+    const std::size_t before = rig.process.starts.size();
+    choose(m);
+    return rig.process.starts.size() - before;
+  };
+  ASSERT_EQ(visit(loop), 1u);
+  EXPECT_EQ(rig.process.lastArguments().size(), 3);  // from the beginning: the length is not known yet
+  rig.notify(winmsg::WM_VIEWER_DURATION, 3600);
+  EXPECT_EQ(rig.lastStart(), "1815");
+
+  const struct {
+    qint64 reported;  // the length the new viewer reports
+    std::size_t starts;
+  } cases[] = {{3600, 1}, {1800, 2}};
+  for (const auto& c : cases) {
+    visit(item("iptv", "rvs://h/news"));
+    const std::size_t before = rig.process.starts.size();
+    visit(loop);
+    EXPECT_EQ(rig.lastUrl(), "rvs://h/classic_mp4");
+    EXPECT_EQ(rig.lastStart(), "1815") << c.reported;  // the length learnt last
+    rig.notify(winmsg::WM_VIEWER_DURATION, c.reported);
+    EXPECT_EQ(rig.process.starts.size() - before, c.starts) << c.reported;
+    EXPECT_EQ(rig.lastStart(), QString::number(37815 % c.reported)) << c.reported;
+  }
+}
+
 TEST_F(PlayFlowTest, OneChoiceAtATime) {
   services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
   services.answers["ppvXml20090201.aspx?charge=1"] = subscribed("2");

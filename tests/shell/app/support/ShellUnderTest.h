@@ -107,14 +107,16 @@ class ShellUnderTest {
   }
 
   // Clicks the item of that media id with the mouse, as a subscriber does; true once the guide
-  // has read the item's fields (its selection logic has run).
-  bool click(const QString& mediaId) {
+  // has read the item's fields (its selection logic has run). `atClick` runs once the item is in
+  // view, just before the button goes down (where a measurement of the click starts).
+  bool click(const QString& mediaId, const std::function<void()>& atClick = {}) {
     const std::optional<QPoint> at = itemOnScreen(mediaId);
     QWidget* target = player->guide()->epgBrowser()->focusProxy();
     if (!at) return false;
     const QPoint local = target->mapFromGlobal(*at);
     QSignalSpy read(player->guide(), &movieGuide::itemClicked);
     QTest::mouseMove(target, local);
+    if (atClick) atClick();
     QTest::mouseClick(target, Qt::LeftButton, {}, local);
     return waitUntil([&] { return !read.isEmpty(); }, 15000);
   }
