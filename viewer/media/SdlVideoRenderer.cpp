@@ -178,7 +178,7 @@ bool SdlVideoRenderer::makeRenderer() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const void* foreign = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_));
   const bool tryDevice =
-      backend_ == Backend::Accelerated || (backend_ == Backend::Automatic && graphicsDevicePresent());
+      backend_ == Backend::Accelerated || (backend_ == Backend::Automatic && !deviceRefused_ && graphicsDevicePresent());
   if (tryDevice) {
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -195,6 +195,7 @@ bool SdlVideoRenderer::makeRenderer() {
       return true;
     }
     dropOutput();
+    deviceRefused_ = true;  // not tried again at the next window size
   }
   accelerated_ = false;
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");

@@ -81,6 +81,7 @@ class SdlVideoRenderer : public VideoSink {
   SDL_Texture* texture_ = nullptr;
   Backend backend_ = Backend::Automatic;
   bool accelerated_ = false;
+  bool deviceRefused_ = false;  // OpenGL was tried and is no use here
   // After a straight present the picture is only in the window's pixels (at straightRect_), which
   // nothing has been drawn over yet; the texture holds an older one.
   bool textureBehind_ = false;
