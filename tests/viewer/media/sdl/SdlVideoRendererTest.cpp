@@ -266,6 +266,8 @@ struct ColourPath {
   bool text;
 };
 
+void PrintTo(const ColourPath& path, std::ostream* out) { *out << path.name; }
+
 class RendererColours : public ::testing::TestWithParam<ColourPath> {};
 
 TEST_P(RendererColours, ShowsThePictureInItsColours) {
