@@ -11,6 +11,7 @@
 #include "viewer/app/TimeshiftSettings.h"
 #include "viewer/app/Vidarin.h"
 #include "viewer/app/ViewerWindow.h"
+#include "viewer/media/StageTimes.h"
 #include "winmsg/MessageLoop.h"
 
 namespace VidarinCore {
@@ -60,6 +61,7 @@ int runViewerProcess(int argc, const char* const* argv) {
                             args->prebufferSeconds);
 
   const int code = loop.run();
+  StageTimes::report();
   theLoop = nullptr;
   // The store's file goes with the viewer; the threads still reading it keep their descriptor.
   if (timeshift.enabled && !timeshift.directory.empty()) ::unlink(TimeshiftStore::pathFor(timeshift.directory).c_str());

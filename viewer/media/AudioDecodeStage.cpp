@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "viewer/media/StageTimes.h"
+
 namespace VidarinCore {
 
 AudioDecodeStage::AudioDecodeStage(PacketQueue& queue, BufferGauge& gauge, const PlaybackRequest& request,
@@ -43,6 +45,7 @@ void AudioDecodeStage::run() {
     if (unit.sequence != request_.sequence || soundFailed_) continue;
     const double t = double(static_cast<std::uint64_t>(unit.pts == kNoTime ? 0 : unit.pts)) * timeBase_;
     std::lock_guard<std::mutex> g(lock_);
+    const StageTimes::Scope timed(Stage::Sound);
     decoder_.decode(unit.data.data(), unit.size, [&](const std::uint8_t* pcm, int bytes) {
       if (!soundFailed_) sound_.write(pcm, bytes, t);
     });

@@ -10,6 +10,7 @@
 
 #include "viewer/media/Letterbox.h"
 #include "viewer/media/MyFrame.h"
+#include "viewer/media/PlaneDownscaler.h"
 
 struct SwsContext;
 
@@ -84,6 +85,8 @@ class FrameRing {
   std::condition_variable changed_;
   std::array<std::unique_ptr<MyFrame>, kCapacity> frames_;
   SwsContext* scaler_ = nullptr;  // the writer's, for pushes with a fit size
+  PlaneDownscaler luma_;          // the writer's too: the common shrinks, quicker than scaler_
+  PlaneDownscaler chroma_;
 };
 
 }  // namespace VidarinCore

@@ -3,6 +3,7 @@
 
 #include "viewer/media/Letterbox.h"
 #include "viewer/media/Pacing.h"
+#include "viewer/media/StageTimes.h"
 #include "viewer/media/TrickPlay.h"
 
 namespace VidarinCore {
@@ -116,6 +117,7 @@ void Presenter::show(const MyFrame& frame) {
     lastText_.clear();
   }
   video_.present(frame.width, frame.height, aspect_, true, text ? &*text : nullptr);
+  StageTimes::pictureShown();
   extra_.counters.add(extra_.counters.picturesShown);
   if (!request_.trickPlay && isLate(t, clock_.current())) extra_.counters.add(extra_.counters.picturesLate);
   clock_.setVideo(t);

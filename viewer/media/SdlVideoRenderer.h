@@ -1,7 +1,8 @@
-// Draws pictures into a window of another process (an X11 window id) through SDL's software
-// renderer: the picture goes into a streaming texture, as YUV planes when the renderer takes them
-// natively (mode 0, stretched by the renderer), else scaled to its letterboxed place and converted
-// to 32-bit RGB (mode 1; the software renderer's case).
+// Draws pictures into a window of another process (an X11 window id) through SDL: on a machine
+// with a graphics device, SDL's OpenGL renderer takes the YUV planes as they are and converts and
+// scales them on the device (mode 0); elsewhere SDL's software renderer gets each picture scaled to
+// its letterboxed place and converted to 32-bit RGB (mode 1), straight into the window's pixels
+// when nothing is drawn over it.
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +26,9 @@ namespace VidarinCore {
 class SdlVideoRenderer : public VideoSink {
  public:
   enum Mode { kYuv = 0, kRgb = 1, kUndecided = 2 };
+  // Which SDL renderer draws: chosen once a process (a graphics device and an OpenGL driver that is
+  // not a software rasteriser), or set for a test.
+  enum class Backend { Automatic, Software, Accelerated };
 
   SdlVideoRenderer() = default;
   ~SdlVideoRenderer() override;
@@ -46,14 +50,25 @@ class SdlVideoRenderer : public VideoSink {
   // Chooses the path before the first picture instead of asking the renderer (to compare them).
   void forceMode(Mode mode) { mode_ = mode; }
   int mode() const { return mode_; }
+  void forceBackend(Backend backend) { backend_ = backend; }
+  // The renderer in use draws on a graphics device (valid once attached).
+  bool accelerated() const { return accelerated_; }
   Rect lastTarget() const;
   int presents() const { return presents_; }
 
  private:
   bool ensureOutput();
+  bool makeRenderer();
   void dropOutput();
   bool windowSize(int& w, int& h);
+  // Scales (when needed) and converts the picture into `pixels` at `pitch`, as `width` x `height`.
+  bool convertInto(const MyFrame& frame, int width, int height, std::uint8_t* pixels, int pitch);
   bool scaleInto(const MyFrame& frame, int width, int height);
+  // Mode 1 without anything to draw over the picture: converted into the window's own pixels, so
+  // neither the texture copy nor the clearing of the picture's area is needed.
+  bool presentStraight(const MyFrame& frame, const Rect& target);
+  // Brings the texture back in step after straight presents, from the window's pixels.
+  void keepTextureCurrent();
 
   std::uint64_t window_ = 0;
   _XDisplay* display_ = nullptr;
@@ -64,6 +79,13 @@ class SdlVideoRenderer : public VideoSink {
   SDL_Window* sdlWindow_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Backend backend_ = Backend::Automatic;
+  bool accelerated_ = false;
+  bool deviceRefused_ = false;  // OpenGL was tried and is no use here
+  // After a straight present the picture is only in the window's pixels (at straightRect_), which
+  // nothing has been drawn over yet; the texture holds an older one.
+  bool textureBehind_ = false;
+  Rect straightRect_;
   std::atomic<int> outW_{0};  // written by the drawing thread, read by the decoding thread
   std::atomic<int> outH_{0};
   bool checkedSinceUpload_ = false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "viewer/media/StageTimes.h"
+
 namespace VidarinCore {
 
 VideoDecodeStage::VideoDecodeStage(PacketQueue& queue, FrameRing& ring, BufferGauge& gauge,
@@ -39,6 +41,9 @@ void VideoDecodeStage::decode(const MyPacket& unit) {
   if (unit.size >= AccessUnitJoiner::kMaxUnitBytes) return;
   std::lock_guard<std::mutex> g(lock_);
   if (unit.sequence != request_.sequence) return;
+  const bool timed = StageTimes::enabled();
+  const std::int64_t started = timed ? StageTimes::threadNanos() : 0;
+  std::int64_t handedOn = 0;
   const int pictures = decoder_.decode(
       unit.data.data(), unit.size, unit.dts == kNoTime ? 0 : unit.dts,
       [&](const VideoDecoder::Picture& p) {
@@ -48,10 +53,16 @@ void VideoDecodeStage::decode(const MyPacket& unit) {
           if (p.intra) waitingIntra_ = false;
           return;
         }
+        const std::int64_t pushed = timed ? StageTimes::threadNanos() : 0;
         if (!ring_.push(p.view, double(static_cast<std::uint64_t>(p.time)) * timeBase_, fitFor(p.view)))
           counters_.add(counters_.picturesDropped);
+        if (timed) handedOn += StageTimes::threadNanos() - pushed;
       },
       request_.trickPlay);
+  if (timed) {
+    StageTimes::add(Stage::Scale, handedOn);
+    StageTimes::add(Stage::Decode, StageTimes::threadNanos() - started - handedOn);
+  }
   if (pictures < 0) counters_.add(counters_.picturesDropped);
 }
 

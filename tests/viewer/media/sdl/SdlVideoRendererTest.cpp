@@ -1,8 +1,9 @@
 // Renderer on a window of another client: letterboxed picture, both texture paths, the window's
-// new size at the next picture, green text over the picture, the overlay beside it, refused window
-// ids.
+// new size at the next picture, green text over the picture, the overlay beside it, the colours of
+// a picture on every drawing path, refused window ids.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,39 @@ MyFrame greyFrame(int w, int h) {
   return f;
 }
 
+// Four quadrants of known colours in the decoder's YUV (limited range): red, green / blue, white.
+MyFrame quadrantFrame(int w, int h) {
+  struct Yuv {
+    std::uint8_t y, u, v;
+  };
+  const Yuv colours[2][2] = {{{81, 90, 240}, {145, 54, 34}}, {{41, 240, 110}, {235, 128, 128}}};
+  MyFrame f;
+  std::uint8_t* base = f.buffer.get();
+  f.planes[0] = base;
+  f.planes[1] = base + std::size_t(w) * h;
+  f.planes[2] = f.planes[1] + std::size_t(w / 2) * (h / 2);
+  f.linesize[0] = w;
+  f.linesize[1] = f.linesize[2] = w / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Yuv& c = colours[y * 2 / h][x * 2 / w];
+      f.planes[0][y * w + x] = c.y;
+      if (x % 2 == 0 && y % 2 == 0) {
+        f.planes[1][(y / 2) * (w / 2) + x / 2] = c.u;
+        f.planes[2][(y / 2) * (w / 2) + x / 2] = c.v;
+      }
+    }
+  f.width = w;
+  f.height = h;
+  return f;
+}
+
+bool near(Pixel p, Pixel want) {
+  const int tolerance = 16;  // the converters' rounding and range handling differ a little
+  return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+         std::abs(p.b - want.b) <= tolerance;
+}
+
 bool isBlack(Pixel p) { return p.r < 20 && p.g < 20 && p.b < 20; }
 bool isGrey(Pixel p) { return p.r > 150 && p.g > 150 && p.b > 150; }
 }  // namespace
@@ -219,6 +253,69 @@ TEST_P(RendererModes, DrawsTheOverlayBesideTheTrickPlayText) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Rgb" : "Yuv"; });
+
+// Each way a picture reaches the window shows its colours in their places, pillarboxed in black: the
+// software renderer's RGB path (straight into the window's pixels, and through the texture when
+// text goes over it), its YUV texture, and the OpenGL renderer's YUV texture (here on Mesa's
+// rasteriser, when the display offers OpenGL). A redraw without a new picture (text over the
+// paused picture) still shows it.
+struct ColourPath {
+  const char* name;
+  SdlVideoRenderer::Backend backend;
+  SdlVideoRenderer::Mode mode;
+  bool text;
+};
+
+void PrintTo(const ColourPath& path, std::ostream* out) { *out << path.name; }
+
+class RendererColours : public ::testing::TestWithParam<ColourPath> {};
+
+TEST_P(RendererColours, ShowsThePictureInItsColours) {
+  const ColourPath& path = GetParam();
+  ForeignWindow window(800, 300);
+  ASSERT_TRUE(window.dpy);
+  SdlVideoRenderer r;
+  r.forceBackend(path.backend);
+  r.forceMode(path.mode);
+  ASSERT_TRUE(r.attach(window.win));
+  if (path.backend == SdlVideoRenderer::Backend::Accelerated && !r.accelerated())
+    GTEST_SKIP() << "no OpenGL on this display";
+  ASSERT_TRUE(r.createFrameSurface(2000, 1100));
+  const MyFrame f = quadrantFrame(640, 360);  // 16:9, shown 534 x 300 from x 133
+  const std::string text = "Paused";
+  const auto check = [&](const char* when) {
+    const Rect t = r.lastTarget();
+    EXPECT_EQ(t, (Rect{133, 0, 667, 300})) << when;
+    const int qx[2] = {t.left + t.width() / 4, t.left + 3 * t.width() / 4};
+    const int qy[2] = {t.top + 3 * t.height() / 8, t.top + 3 * t.height() / 4};  // under the text's line
+    const Pixel want[2][2] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 255}}};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) {
+        const Pixel p = window.at(qx[x], qy[y]);
+        EXPECT_TRUE(near(p, want[y][x])) << when << ": quadrant " << y << "," << x << " is " << p.r << " " << p.g
+                                         << " " << p.b;
+      }
+    EXPECT_TRUE(isBlack(window.at(60, 150))) << when;
+    EXPECT_TRUE(isBlack(window.at(740, 150))) << when;
+  };
+  for (int shown = 0; shown < 2; ++shown) {
+    ASSERT_EQ(r.upload(f), 0);
+    r.present(640, 360, 16.0f / 9.0f, true, path.text ? &text : nullptr);
+    check(shown ? "the next picture" : "the first picture");
+  }
+  r.present(640, 360, 16.0f / 9.0f, true, &text);
+  check("redrawn with text over it");
+  EXPECT_GT(window.greenIn(133 + 26, 15, 150, 12), 10) << "the text over it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RendererColours,
+    ::testing::Values(
+        ColourPath{"SoftwareRgb", SdlVideoRenderer::Backend::Software, SdlVideoRenderer::kRgb, false},
+        ColourPath{"SoftwareRgbUnderText", SdlVideoRenderer::Backend::Software, SdlVideoRenderer::kRgb, true},
+        ColourPath{"SoftwareYuv", SdlVideoRenderer::Backend::Software, SdlVideoRenderer::kYuv, false},
+        ColourPath{"OpenGlYuv", SdlVideoRenderer::Backend::Accelerated, SdlVideoRenderer::kYuv, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SdlVideoRendererAttach, RefusesWindowIdsThatAreNotWindows) {
   SdlVideoRenderer r;
