@@ -171,5 +171,10 @@ int main() {
               shellbench::median(stepped), ffplay);
   std::printf("figure\tshell: zap, typed number to picture\t%.0f\tms\tffplay first picture, same media\t%.0f\tlower\n",
               shellbench::median(typed), ffplay);
+  // The goals: a median channel change within a quarter second, none beyond 0.35 s.
+  std::printf("figure\tshell: zap, Page Down to picture, median\t%.0f\tms\tgoal\t250\tlower\n",
+              shellbench::median(stepped));
+  std::printf("figure\tshell: zap, Page Down to picture, slowest\t%.0f\tms\tgoal\t350\tlower\n",
+              stepped.empty() ? -1.0 : *std::max_element(stepped.begin(), stepped.end()));
   return 0;
 }
