@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/session/MessageEndpoint.h"
@@ -48,7 +49,9 @@ void h264Player::loadContent(const QString& url) {
 void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
   // A viewer replaced by another (a bitrate switch, a new channel): its last picture stays until
   // the next one draws, instead of the resting colour showing through wherever a window uncovers it.
-  if (status_ == Status::Playing && process_.isRunning()) window_.keepPictureUntilNext();
+  // Taken once the next viewer is on its way (see launchPending): the screen keeps the old picture
+  // meanwhile, and the grab no longer delays the old viewer's end and so the new one's start.
+  keepOnLaunch_ = status_ == Status::Playing && process_.isRunning();
   // A viewer paused over its timeshift store still runs: its store goes with it.
   if (status_ == Status::Playing || timeshiftPaused()) unloadContent();
   normalScreen();
@@ -78,6 +81,8 @@ void h264Player::launchPending() {
   pendingLaunch_ = false;
   openWatch_.start(kOpenLimitMs);
   process_.start(program_, pendingArguments_);
+  // The new viewer needs a tenth of a second and more before it can draw: time to take the picture.
+  if (std::exchange(keepOnLaunch_, false)) window_.keepPictureUntilNext();
 }
 
 void h264Player::endRun() {
