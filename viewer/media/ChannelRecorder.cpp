@@ -82,7 +82,7 @@ ChannelRecorder::State ChannelRecorder::start(const std::string& path) {
   }
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   const std::int64_t free = freeSpace_ ? freeSpace_(folder.empty() ? std::string(".") : folder.string()) : -1;
-  if (free >= 0 && free < minimumFreeBytes_) {
+  if (free >= 0 && free <= minimumFreeBytes_) {
     logLine("recording refused: too little free space");
     status_.error = ENOSPC;
     setState(State::Refused);

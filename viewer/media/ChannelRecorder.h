@@ -28,7 +28,7 @@ class ChannelRecorder {
   enum class Kind { Video, Audio };
 
   // The movie cache manager's low-space mark: it warns when the free space, counted in units of
-  // 1,024,000,000 bytes and rounded, is below one, that is below half of such a unit.
+  // 1,024,000,000 bytes and rounded (half to even), is below one: up to and including half a unit.
   static constexpr std::int64_t kLowSpaceBytes = 512000000;
   // How often what the muxer holds goes to the file: at most this much is lost to a kill.
   static constexpr double kFlushSeconds = 0.25;

@@ -138,7 +138,7 @@ TEST(ChannelRecorder, RefusesBelowTheLowSpaceMarkAndBeforeTheStreamsAreKnown) {
   const auto t = title("rec-source.mp4");
   const fs::path file = fresh("refused.ts");
   {
-    ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(ChannelRecorder::kLowSpaceBytes - 1));
+    ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(ChannelRecorder::kLowSpaceBytes));
     r.describe(t.video, t.audio);
     EXPECT_EQ(r.start(file.string()), ChannelRecorder::State::Refused);
     EXPECT_EQ(r.status().error, ENOSPC) << "told apart from other refusals";
