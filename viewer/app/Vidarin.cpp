@@ -93,8 +93,20 @@ void Vidarin::reportRecording(const ChannelRecorder::Status& s) {
 }
 
 void Vidarin::startRecording(std::int64_t number) {
+  if (number <= 0) return;
+  if (!streamsKnown_) {
+    // The reading thread takes it up once the streams are known, unless they became known meanwhile.
+    pendingRecording_ = number;
+    if (!streamsKnown_) return;
+    number = pendingRecording_.exchange(0);
+    if (number == 0) return;
+  }
+  beginRecording(number);
+}
+
+void Vidarin::beginRecording(std::int64_t number) {
   // Only a live channel is recorded, into a folder the shell named, under a number it gave.
-  if (!live_ || recordingFolder_.empty() || number <= 0) {
+  if (!live_ || recordingFolder_.empty()) {
     logLine("recording refused: not a live channel, or no folder for it");
     post(winmsg::WM_VIEWER_RECORDING, static_cast<std::int64_t>(ChannelRecorder::State::Refused), EINVAL);
     return;
@@ -226,6 +238,7 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
   if (const auto* programme = info.programme()) {
     pipeline_.request().duration = programme->duration();
     live_ = programme->duration() < 0;
+    programmeKnown_ = true;
     post(winmsg::WM_VIEWER_DURATION, static_cast<std::int64_t>(std::trunc(programme->duration())));
   }
   if (const auto* v = info.video(); v && pipeline_.videoState() == StreamState::Unannounced) {
@@ -250,7 +263,13 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
     if (a->config() && a->configLength() > 0) ai.config.assign(a->config(), a->config() + a->configLength());
     pipeline_.openAudio(ai);
     audioTimeBase_ = ai.timeBase;
-    recorder_.describe(videoInfo_, ai);
+    audioInfo_ = ai;
+  }
+  // A recording can start once the programme and both streams are known.
+  if (!streamsKnown_ && programmeKnown_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) {
+    recorder_.describe(videoInfo_, audioInfo_);
+    streamsKnown_ = true;
+    if (const std::int64_t asked = pendingRecording_.exchange(0)) beginRecording(asked);
   }
   // A live channel is kept from the moment both of its streams can be timed.
   if (timeshift_ && live_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) timeshift_->begin(videoTimeBase_, audioTimeBase_);

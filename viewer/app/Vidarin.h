@@ -65,7 +65,8 @@ class Vidarin : private PipelineEvents {
   // Recordings of a live channel go into `folder` (empty: none can be made). Called before openStream.
   void setRecordingFolder(const std::string& folder) { recordingFolder_ = folder; }
   // Records the live channel into ".recording-<number>.ts" of the folder, from its next key picture;
-  // on-demand titles are not recorded (refused). Its state and length go to the shell.
+  // on-demand titles are not recorded (refused). Asked before the stream has described itself, it
+  // starts once it has. Its state and length go to the shell.
   void startRecording(std::int64_t number);
   // Ends the file cleanly; also at the viewer's end, whichever way it came.
   void stopRecording();
@@ -99,6 +100,7 @@ class Vidarin : private PipelineEvents {
   // The store's notices to the shell: a few times a second and on every change of state.
   void reportTimeshift();
   void reportRecording(const ChannelRecorder::Status& s);
+  void beginRecording(std::int64_t number);
   void positionChanged(int seconds) override;
   void bandwidthChanged(int low) override;
 
@@ -119,8 +121,13 @@ class Vidarin : private PipelineEvents {
   std::int32_t netSequence_ = 0;
   std::unique_ptr<TimeshiftPlayback> timeshift_;
   ChannelRecorder recorder_;
+  // A recording asked for before the stream was known (its number; 0: none), and whether it is known.
+  std::atomic<std::int64_t> pendingRecording_{0};
+  std::atomic<bool> streamsKnown_{false};
   std::string recordingFolder_;
   VideoStreamInfo videoInfo_;
+  AudioStreamInfo audioInfo_;
+  bool programmeKnown_ = false;  // reading thread only
   double recordingReportedAt_ = 0.0;
   double videoTimeBase_ = 0.0;
   double audioTimeBase_ = 0.0;
