@@ -121,11 +121,11 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   rec.liveChannelPlaying = [this] { return playback_->liveChannelPlaying(); };
   recording_ = std::make_unique<ChannelRecording>(*streamingPlayer, *messages_, bar, std::move(rec));
   connect(&w, &mainPlayer::recordKeyPressed, recording_.get(), &ChannelRecording::toggle);
-  connect(recording_.get(), &ChannelRecording::finished, this, [this](const MediaInfo& recording) {
-    if (library_)
-      library_->addToPlayList(recording);
-    else
-      messages_->showMessage(recording.mediaTitle + QStringLiteral(" is in the media library."));
+  connect(recording_.get(), &ChannelRecording::finished, this, [this](const MediaInfo& recording, bool told) {
+    // The library may have found the growing file already; either way the subscriber hears where it is.
+    const bool added = library_ && library_->navigator().addToPlayList(recording, false);
+    if (!told) messages_->showMessage(recording.mediaTitle + (added ? MediaLibraryNavigator::addedSuffix()
+                                                                    : QStringLiteral(" is in the media library.")));
   });
   connect(signIn_.get(), &SignInFlow::signedIn, this, &PlayerAssembly::wireControlBar);
 

@@ -132,7 +132,7 @@ void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
           (wParam == kDiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
                                : QStringLiteral("The recording could not be written further and stopped. ")) +
           QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(lengthText(lengthMs_), name_));
-      end(true);
+      end(true, true);
       break;
     default:
       break;
@@ -154,7 +154,7 @@ void ChannelRecording::nameFile() {
     qWarning("recording: the file %s could not be named %s", qPrintable(hiddenPath_), qPrintable(finalPath_));
 }
 
-void ChannelRecording::end(bool keep) {
+void ChannelRecording::end(bool keep, bool told) {
   nameFile();
   const bool kept = keep && QFileInfo(finalPath_).size() > 0;
   if (!kept) {
@@ -163,7 +163,7 @@ void ChannelRecording::end(bool keep) {
   }
   bar_.setRecording(false, QString());
   setState(State::Off);
-  if (kept) emit finished(Recordings::record(name_));
+  if (kept) emit finished(Recordings::record(name_), told);
 }
 
 void ChannelRecording::setState(State s) {

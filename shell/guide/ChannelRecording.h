@@ -49,8 +49,9 @@ class ChannelRecording : public QObject {
 
  signals:
   void stateChanged(ChannelRecording::State state);
-  // A recording ended with a file worth keeping (by request, with the viewer, or at a full disk).
-  void finished(const MediaInfo& recording);
+  // A recording ended with a file worth keeping (by request, with the viewer, or at a full disk);
+  // `told`: the subscriber was already told where it is kept.
+  void finished(const MediaInfo& recording, bool told);
 
  private:
   void start();
@@ -58,7 +59,7 @@ class ChannelRecording : public QObject {
   void onViewerStatus();
   // The viewer's file takes its name, if it has not yet.
   void nameFile();
-  void end(bool keep);
+  void end(bool keep, bool told = false);
   void setState(State s);
 
   h264Player& viewer_;
