@@ -1,7 +1,7 @@
 // Recording a live channel in the real shell on the headend's news channel: Ctrl+R records about
 // twenty seconds that ffprobe reads with picture and sound; a second recording whose viewer is
-// killed midway is kept under its name, shows in the media library beside the first and plays
-// there in the local player.
+// killed midway is kept under its name, shows in the media library beside the first, plays there in
+// the local player and is deleted from there after a question.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "shell/library/Recordings.h"
+#include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 
@@ -118,5 +119,14 @@ TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTh
   ASSERT_TRUE(waitUntil([&] { return control.playState() == MediaControl::PlayState::Playing; }, 20000));
   EXPECT_TRUE(waitUntil([&] { return control.currentPosition() >= 3.0; }, 20000)) << "it plays on";
   EXPECT_GT(control.duration(), 5.0);
-  player.mediaPlayer().endTitle();
+
+  // Delete in the library asks, then takes the recording off the disk, even while it plays.
+  player.showLibrary();
+  library->navigator().pointAt(MediaLibraryNavigator::Section::Playlist, killedAt);
+  QTest::keyClick(library, Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return player.messages().openQuestion() != nullptr; }));
+  QTest::mouseClick(player.messages().openQuestion()->YesControl(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(second); }));
+  EXPECT_EQ(library->navigator().playlist().size(), shown.size() - 1) << "and out of the library";
+  EXPECT_TRUE(QFileInfo::exists(first)) << "the other recording stays";
 }
