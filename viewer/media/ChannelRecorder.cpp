@@ -333,6 +333,8 @@ ChannelRecorder::State ChannelRecorder::stop() {
   std::lock_guard<std::mutex> g(lock_);
   if (status_.state != State::Recording) return status_.state;
   closeMuxer(true);
+  // The last picture's write may have failed already, and said so.
+  if (status_.state != State::Recording) return status_.state;
   status_.lengthMs = last90k_ / 90;
   if (writeError_ != 0) {
     status_.error = writeError_;
