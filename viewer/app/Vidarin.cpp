@@ -88,6 +88,9 @@ std::string Vidarin::recordingPath(const std::string& folder, std::int64_t numbe
 }
 
 void Vidarin::reportRecording(const ChannelRecorder::Status& s) {
+  pipeline_.overlay().setRecording(s.state == ChannelRecorder::State::Recording
+                                       ? OnScreenOverlay::recordingText(s.lengthMs)
+                                       : std::string());
   const std::int64_t detail = s.state == ChannelRecorder::State::Refused ? s.error : s.lengthMs;
   post(winmsg::WM_VIEWER_RECORDING, static_cast<std::int64_t>(s.state), detail);
 }
