@@ -1,9 +1,14 @@
 // The whole shell put together.
 #include "shell/app/PlayerAssembly.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "shell/guide/forms/movieGuide.h"
+#include "shell/guide/local/CachePath.h"
+#include "shell/library/Recordings.h"
+#include "shell/library/SystemVolumeQuery.h"
 #include "shell/library/forms/HDEngine.h"
 #include "shell/library/forms/mediaLibrary.h"
 #include "shell/library/forms/queue.h"
@@ -107,6 +112,21 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   zapper_ = std::make_unique<ChannelZapper>(std::move(zap));
   transport->setZapper(zapper_.get());
   connect(&w, &mainPlayer::pictureKeyCode, transport, &TransportControls::pictureKeyCode);
+  // Recording the live channel into the movie cache, where the library finds it.
+  streamingPlayer->recordingFolder = [this] { return settings_.mediaPath(); };
+  ChannelRecording::Hooks rec;
+  rec.mediaPath = [this] { return settings_.mediaPath(); };
+  rec.freeBytes = [](const QString& folder) { return SystemVolumeQuery().volumeAt(folder).bytesFree; };
+  rec.playing = [this]() -> const MediaInfo& { return playback_->playing(); };
+  rec.liveChannelPlaying = [this] { return playback_->liveChannelPlaying(); };
+  recording_ = std::make_unique<ChannelRecording>(*streamingPlayer, *messages_, bar, std::move(rec));
+  connect(&w, &mainPlayer::recordKeyPressed, recording_.get(), &ChannelRecording::toggle);
+  connect(recording_.get(), &ChannelRecording::finished, this, [this](const MediaInfo& recording, bool told) {
+    // The library may have found the growing file already; either way the subscriber hears where it is.
+    const bool added = library_ && library_->navigator().addToPlayList(recording, false);
+    if (!told) messages_->showMessage(recording.mediaTitle + (added ? MediaLibraryNavigator::addedSuffix()
+                                                                    : QStringLiteral(" is in the media library.")));
+  });
   connect(signIn_.get(), &SignInFlow::signedIn, this, &PlayerAssembly::wireControlBar);
 
   flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{*playback_, settings_,
@@ -222,6 +242,7 @@ void PlayerAssembly::wireControlBar() {
   connect(bar, &navigation::forwardClicked, &playback_->transport(), &TransportControls::fastForwardClicked);
   connect(bar, &navigation::stopClicked, &playback_->transport(), &TransportControls::stopClicked);
   connect(bar, &navigation::liveClicked, &playback_->transport(), &TransportControls::liveClicked);
+  connect(bar, &navigation::recordClicked, recording_.get(), &ChannelRecording::toggle);
   connect(bar, &navigation::timeshiftPositionChosen, &playback_->transport(),
           &TransportControls::timeshiftPositionChosen);
 }
@@ -263,8 +284,28 @@ void PlayerAssembly::showLibrary() {
     library_->mediaPath = [this] { return settings_.mediaPath(); };
     // Leaving the library for its titles brings the picture in front, where the playlist plays.
     library_->showMainWindow = [this] { showPicture(); };
+    library_->deleteRecording = [this](const MediaInfo& media, std::function<void()> removed) {
+      deleteRecording(media, std::move(removed));
+    };
+    // The recordings of the movie cache are the library's own titles.
+    for (const MediaInfo& m : Recordings::inFolder(settings_.mediaPath())) library_->addToPlayList(m, false);
   }
   library_->showLibrary();
+}
+
+void PlayerAssembly::deleteRecording(const MediaInfo& media, std::function<void()> removed) {
+  const QString video = CachePath::complete(media.videoFileName(), settings_.mediaPath());
+  QPointer<PlayerAssembly> self(this);
+  messages_->askYesNo(QStringLiteral("Delete the recording %1 from the movie cache?").arg(media.mediaTitle), false,
+                      [self, video, removed](bool yes) {
+                        if (!self || !yes) return;
+                        if (self->mediaPlayer_.isCurrentFileLoaded(video)) self->mediaPlayer_.unloadContent();
+                        QFile::remove(video + QStringLiteral(".pos"));
+                        if (QFile::remove(video) || !QFileInfo::exists(video))
+                          removed();
+                        else
+                          self->messages_->showMessage(QStringLiteral("The recording could not be deleted."));
+                      });
 }
 
 void PlayerAssembly::showCacheManager() {

@@ -11,6 +11,7 @@
 #include "shell/app/MainWindowPlayback.h"
 #include "shell/app/ShellDesktopPlayback.h"
 #include "shell/desktop/DesktopIntegration.h"
+#include "shell/guide/ChannelRecording.h"
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/GuideSelection.h"
 #include "shell/guide/OnScreenControls.h"
@@ -84,6 +85,7 @@ class PlayerAssembly : public QObject {
   StreamReconnect& reconnect() { return playback_->reconnect(); }
   DesktopIntegration& desktop() { return *desktop_; }
   ChannelZapper& zapper() { return *zapper_; }
+  ChannelRecording& recording() { return *recording_; }
   VolumeControl& volume() { return *volume_; }
   QtFlowDialogs& dialogs() { return *dialogs_; }
   QtShellMessages& messages() { return *messages_; }
@@ -98,6 +100,8 @@ class PlayerAssembly : public QObject {
 
  private:
   movieGuide* makeGuide(QWidget* owner);
+  // The library's Delete on a recording: asked, then its file (and bookmark) go.
+  void deleteRecording(const MediaInfo& media, std::function<void()> removed);
   // The guide out of the way and the picture in front with the keys, where a title about to play shows.
   void showPicture();
   void onPanelButton(GuidePanelModel::Button button);
@@ -130,6 +134,7 @@ class PlayerAssembly : public QObject {
   std::unique_ptr<VolumeSettings> volumeSettings_;
   std::unique_ptr<VolumeControl> volume_;
   std::unique_ptr<ChannelZapper> zapper_;
+  std::unique_ptr<ChannelRecording> recording_;
   std::unique_ptr<PlayFlow> flow_;
   Quorvex quorvexEngine_;
   std::unique_ptr<DownloadQueue> queue_;

@@ -42,6 +42,16 @@ QProcessViewer::~QProcessViewer() {
   }
 }
 
+void QProcessViewer::setEnvironmentValue(const QString& name, const QString& value) {
+  QProcessEnvironment env = process_.processEnvironment().isEmpty() ? QProcessEnvironment::systemEnvironment()
+                                                                     : process_.processEnvironment();
+  if (value.isEmpty())
+    env.remove(name);
+  else
+    env.insert(name, value);
+  process_.setProcessEnvironment(env);
+}
+
 void QProcessViewer::start(const QString& program, const QStringList& arguments) {
   stopRequested_ = false;
   running_ = true;

@@ -19,6 +19,7 @@ class QProcessViewer : public ViewerProcess {
   void start(const QString& program, const QStringList& arguments) override;
   void stop() override;
   bool isRunning() const override { return running_; }
+  void setEnvironmentValue(const QString& name, const QString& value) override;
   qint64 processId() const { return process_.processId(); }
 
  private:

@@ -16,6 +16,11 @@ class ViewerProcess : public QObject {
   virtual void stop() = 0;
   // True from start until ended or failedToStart.
   virtual bool isRunning() const = 0;
+  // A variable of the next starts' environment (an empty value removes it).
+  virtual void setEnvironmentValue(const QString& name, const QString& value) {
+    (void)name;
+    (void)value;
+  }
 
  signals:
   void failedToStart(const QString& why);

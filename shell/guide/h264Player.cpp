@@ -79,6 +79,7 @@ void h264Player::launchPending() {
   // Two viewers must never draw into the picture area at once: the old one goes first.
   if (!pendingLaunch_ || process_.isRunning()) return;
   pendingLaunch_ = false;
+  if (recordingFolder) process_.setEnvironmentValue(QStringLiteral("KELVO_RECORDING_FOLDER"), recordingFolder());
   openWatch_.start(kOpenLimitMs);
   process_.start(program_, pendingArguments_);
   // The new viewer needs a tenth of a second and more before it can draw: time to take the picture.
@@ -130,6 +131,12 @@ void h264Player::backToLive() {
   winmsg::post(viewerWindow_, winmsg::WM_VIEWER_LIVE, 0, 0);
   if (status_ == Status::Paused) setStatus(Status::Playing);
 }
+
+bool h264Player::startRecording(qint64 number) {
+  return viewerWindow_ && winmsg::post(viewerWindow_, winmsg::WM_VIEWER_RECORD, 1, number);
+}
+
+bool h264Player::stopRecording() { return viewerWindow_ && winmsg::post(viewerWindow_, winmsg::WM_VIEWER_RECORD, 0, 0); }
 
 QString h264Player::BehindLiveString(qint64 ms) {
   const qint64 seconds = std::max<qint64>(0, ms) / 1000;

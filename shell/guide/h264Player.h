@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "shell/guide/ViewerProcess.h"
@@ -88,6 +89,13 @@ class h264Player : public QObject {
   // A step within the store (negative: back), and back to the live point.
   void timeshiftStep(int seconds);
   void backToLive();
+  // Where each viewer, as it starts, may record its live channel (the movie cache folder).
+  std::function<QString()> recordingFolder;
+  // The running viewer records its live channel into ".recording-<number>.ts" of that folder, or
+  // stops; false when no viewer runs to ask.
+  bool startRecording(qint64 number);
+  bool stopRecording();
+
   // "-2:35" behind live; "-1:02:05" beyond an hour.
   static QString BehindLiveString(qint64 ms);
 

@@ -13,14 +13,14 @@ void MediaLibraryNavigator::pageLoaded() {
   drawHighlight();
 }
 
-bool MediaLibraryNavigator::addToPlayList(const MediaInfo& media) {
+bool MediaLibraryNavigator::addToPlayList(const MediaInfo& media, bool announce) {
   for (const MediaInfo& m : playlist_) {
     if (m.remoteFileName == media.remoteFileName) {
-      actions_.showMessage(alreadyInPlaylistText());
+      if (announce) actions_.showMessage(alreadyInPlaylistText());
       return false;
     }
   }
-  actions_.showMessage(media.mediaTitle + addedSuffix());
+  if (announce) actions_.showMessage(media.mediaTitle + addedSuffix());
   playlist_.append(media);
   page_.insertRow(PlaylistEntryHtml::cell(media.mediaTitle));
   return true;
@@ -92,6 +92,18 @@ void MediaLibraryNavigator::onDelete() {
     index_[int(Section::Buttons)] = int(Button::Play);
   }
   drawHighlight();
+}
+
+bool MediaLibraryNavigator::removeTitle(const QString& remoteFileName) {
+  for (int i = 0; i < playlist_.size(); ++i) {
+    if (playlist_.at(i).remoteFileName != remoteFileName) continue;
+    removeHighlight();
+    section_ = Section::Playlist;
+    index_[int(Section::Playlist)] = i;
+    onDelete();
+    return true;
+  }
+  return false;
 }
 
 void MediaLibraryNavigator::pointAt(Section section, int index) {

@@ -30,8 +30,11 @@ class MediaLibraryNavigator {
   // A fresh page is showing: puts in every row, the repeat text and the current highlight.
   void pageLoaded();
 
-  // False (with a message) when an entry with the same remoteFileName is already there.
-  bool addToPlayList(const MediaInfo& media);
+  // False (with a message) when an entry with the same remoteFileName is already there. Without
+  // `announce` nothing is said either way (titles the library finds by itself).
+  bool addToPlayList(const MediaInfo& media, bool announce = true);
+  // Removes the entry with that remoteFileName wherever the highlight is; false when there is none.
+  bool removeTitle(const QString& remoteFileName);
 
   // Left and right both switch section; nothing happens while the playlist is empty.
   void onControlKeyLeft() { switchSection(); }

@@ -30,6 +30,11 @@ class ControlBarModel : public QObject {
   int storedSpanSeconds() const { return storedSpan_; }
   int storedPositionSeconds() const { return storedPosition_; }
   bool atLive() const { return atLive_; }
+  // A live channel plays: the bar offers to record it. While it records, the mark with its length
+  // ("REC 0:20").
+  bool recordAvailable() const { return recordAvailable_; }
+  bool recording() const { return recording_; }
+  QString recordingText() const { return recordingText_; }
   // An advertisement plays: the bar says so and counts down its own time instead of the title's.
   bool advertisement() const { return advertisement_; }
   qint64 secondsLeft() const { return secondsLeft_; }
@@ -58,6 +63,13 @@ class ControlBarModel : public QObject {
     storedSpan_ = spanSeconds;
     storedPosition_ = positionSeconds;
     atLive_ = atLive;
+    emit changed();
+  }
+  void setRecordAvailable(bool v) { set(recordAvailable_, v); }
+  void setRecording(bool on, const QString& text) {
+    if (on == recording_ && text == recordingText_) return;
+    recording_ = on;
+    recordingText_ = text;
     emit changed();
   }
   void setAdvertisement(bool v) { set(advertisement_, v); }
@@ -96,4 +108,7 @@ class ControlBarModel : public QObject {
   int storedSpan_ = 0;
   int storedPosition_ = 0;
   bool atLive_ = true;
+  bool recordAvailable_ = false;
+  bool recording_ = false;
+  QString recordingText_;
 };

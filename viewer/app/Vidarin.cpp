@@ -1,6 +1,7 @@
 // The viewer's playback controller: reading thread, information blocks, commands and restarts.
 #include "viewer/app/Vidarin.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr auto kEndWait = std::chrono::milliseconds(500);
 // Seconds between two timeshift notices while nothing changes: the bar's "-0:10" moves smoothly.
 constexpr double kTimeshiftReport = 0.25;
+// Seconds between two notices of a growing recording's length.
+constexpr double kRecordingReport = 0.5;
 }  // namespace
 
 Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow,
@@ -34,6 +37,7 @@ Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winm
       receiver_(receiver ? std::move(receiver) : std::make_unique<StreamReceiver>()) {
   pipeline_.gauge().setTarget(BufferGauge::kDefaultTargetMs);
   pipeline_.request().duration = -1.0;
+  recorder_.stateChanged = [this](const ChannelRecorder::Status& s) { reportRecording(s); };
 }
 
 Vidarin::~Vidarin() {
@@ -78,6 +82,42 @@ void Vidarin::reportTimeshift() {
   post(winmsg::WM_VIEWER_TIMESHIFT, s.behindMs, s.spanMs);
   post(winmsg::WM_VIEWER_TIMESHIFT_CLOCK, s.clockMs, s.positionMs);
 }
+
+std::string Vidarin::recordingPath(const std::string& folder, std::int64_t number) {
+  return folder + "/.recording-" + std::to_string(number) + ".ts";
+}
+
+void Vidarin::reportRecording(const ChannelRecorder::Status& s) {
+  pipeline_.overlay().setRecording(s.state == ChannelRecorder::State::Recording
+                                       ? OnScreenOverlay::recordingText(s.lengthMs)
+                                       : std::string());
+  const std::int64_t detail = s.state == ChannelRecorder::State::Refused ? s.error : s.lengthMs;
+  post(winmsg::WM_VIEWER_RECORDING, static_cast<std::int64_t>(s.state), detail);
+}
+
+void Vidarin::startRecording(std::int64_t number) {
+  if (number <= 0) return;
+  if (!streamsKnown_) {
+    // The reading thread takes it up once the streams are known, unless they became known meanwhile.
+    pendingRecording_ = number;
+    if (!streamsKnown_) return;
+    number = pendingRecording_.exchange(0);
+    if (number == 0) return;
+  }
+  beginRecording(number);
+}
+
+void Vidarin::beginRecording(std::int64_t number) {
+  // Only a live channel is recorded, into a folder the shell named, under a number it gave.
+  if (!live_ || recordingFolder_.empty()) {
+    logLine("recording refused: not a live channel, or no folder for it");
+    post(winmsg::WM_VIEWER_RECORDING, static_cast<std::int64_t>(ChannelRecorder::State::Refused), EINVAL);
+    return;
+  }
+  recorder_.start(recordingPath(recordingFolder_, number));
+}
+
+void Vidarin::stopRecording() { recorder_.stop(); }
 
 void Vidarin::pauseLive() {
   if (timeshift_) timeshift_->command(TimeshiftPlayback::Command::Pause);
@@ -166,6 +206,7 @@ void Vidarin::readLoop() {
         record.size = v->length();
       }
       record.dts = static_cast<std::int64_t>(v->timestamp());
+      recorder_.write(ChannelRecorder::Kind::Video, record);
       if (!shifting || timeshift_->received(TimeshiftStore::Kind::Video, record)) pipeline_.putVideo(record, r.sequence);
     } else if (const auto* a = packet.audio()) {
       if (a->length() != 0) {
@@ -173,11 +214,17 @@ void Vidarin::readLoop() {
         record.size = a->length();
       }
       record.pts = static_cast<std::int64_t>(a->timestamp());
+      recorder_.write(ChannelRecorder::Kind::Audio, record);
       if (!shifting || timeshift_->received(TimeshiftStore::Kind::Audio, record)) pipeline_.putAudio(record, r.sequence);
     }
     if (shifting) {
       timeshift_->pump();
       reportTimeshift();
+    }
+    if (const double now = PlaybackClock::wallSeconds(); now - recordingReportedAt_ >= kRecordingReport) {
+      recordingReportedAt_ = now;
+      const ChannelRecorder::Status s = recorder_.status();
+      if (s.state == ChannelRecorder::State::Recording) reportRecording(s);
     }
   }
   if (stopping_) return;
@@ -194,6 +241,7 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
   if (const auto* programme = info.programme()) {
     pipeline_.request().duration = programme->duration();
     live_ = programme->duration() < 0;
+    programmeKnown_ = true;
     post(winmsg::WM_VIEWER_DURATION, static_cast<std::int64_t>(std::trunc(programme->duration())));
   }
   if (const auto* v = info.video(); v && pipeline_.videoState() == StreamState::Unannounced) {
@@ -207,6 +255,7 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
     if (v->config() && v->configLength() > 0) vi.config.assign(v->config(), v->config() + v->configLength());
     pipeline_.openVideo(vi);
     videoTimeBase_ = vi.timeBase;
+    videoInfo_ = vi;
   }
   if (const auto* a = info.audio(); a && pipeline_.audioState() == StreamState::Unannounced) {
     AudioStreamInfo ai;
@@ -217,6 +266,13 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
     if (a->config() && a->configLength() > 0) ai.config.assign(a->config(), a->config() + a->configLength());
     pipeline_.openAudio(ai);
     audioTimeBase_ = ai.timeBase;
+    audioInfo_ = ai;
+  }
+  // A recording can start once the programme and both streams are known.
+  if (!streamsKnown_ && programmeKnown_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) {
+    recorder_.describe(videoInfo_, audioInfo_);
+    streamsKnown_ = true;
+    if (const std::int64_t asked = pendingRecording_.exchange(0)) beginRecording(asked);
   }
   // A live channel is kept from the moment both of its streams can be timed.
   if (timeshift_ && live_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) timeshift_->begin(videoTimeBase_, audioTimeBase_);

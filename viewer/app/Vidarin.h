@@ -12,6 +12,7 @@
 
 #include "viewer/app/Outputs.h"
 #include "viewer/app/StreamReceiver.h"
+#include "viewer/media/ChannelRecorder.h"
 #include "viewer/media/MediaPipeline.h"
 #include "viewer/media/TimeshiftPlayback.h"
 #include "winmsg/Endpoint.h"
@@ -61,6 +62,17 @@ class Vidarin : private PipelineEvents {
     return timeshift_ ? timeshift_->state() : TimeshiftPlayback::State::Off;
   }
 
+  // Recordings of a live channel go into `folder` (empty: none can be made). Called before openStream.
+  void setRecordingFolder(const std::string& folder) { recordingFolder_ = folder; }
+  // Records the live channel into ".recording-<number>.ts" of the folder, from its next key picture;
+  // on-demand titles are not recorded (refused). Asked before the stream has described itself, it
+  // starts once it has. Its state and length go to the shell.
+  void startRecording(std::int64_t number);
+  // Ends the file cleanly; also at the viewer's end, whichever way it came.
+  void stopRecording();
+  ChannelRecorder::Status recordingStatus() const { return recorder_.status(); }
+  static std::string recordingPath(const std::string& folder, std::int64_t number);
+
   // Volume 0..100 and mute for the sound, heard within a device period; `show` puts the level on
   // the picture for a moment. Works before the sound device opens too.
   void setVolume(int level, bool muted, bool show);
@@ -87,6 +99,8 @@ class Vidarin : private PipelineEvents {
   void post(winmsg::MessageId message, std::int64_t wParam, std::int64_t lParam = 0);
   // The store's notices to the shell: a few times a second and on every change of state.
   void reportTimeshift();
+  void reportRecording(const ChannelRecorder::Status& s);
+  void beginRecording(std::int64_t number);
   void positionChanged(int seconds) override;
   void bandwidthChanged(int low) override;
 
@@ -106,9 +120,18 @@ class Vidarin : private PipelineEvents {
   // differs from it while the timeshift store feeds the pipeline.
   std::int32_t netSequence_ = 0;
   std::unique_ptr<TimeshiftPlayback> timeshift_;
+  ChannelRecorder recorder_;
+  // A recording asked for before the stream was known (its number; 0: none), and whether it is known.
+  std::atomic<std::int64_t> pendingRecording_{0};
+  std::atomic<bool> streamsKnown_{false};
+  std::string recordingFolder_;
+  VideoStreamInfo videoInfo_;
+  AudioStreamInfo audioInfo_;
+  bool programmeKnown_ = false;  // reading thread only
+  double recordingReportedAt_ = 0.0;
   double videoTimeBase_ = 0.0;
   double audioTimeBase_ = 0.0;
-  bool live_ = false;
+  std::atomic<bool> live_{false};  // written by the reading thread, read by the commands
   TimeshiftPlayback::State reportedState_ = TimeshiftPlayback::State::Off;
   double reportedAt_ = 0.0;
   std::atomic<bool> stopping_{false};

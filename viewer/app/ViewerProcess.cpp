@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "viewer/app/CommandLine.h"
 #include "viewer/app/Outputs.h"
@@ -35,6 +36,8 @@ void installSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);  // a peer that went away is an error result, not the end of us
+  // A recording that reaches the file size limit stops with what it has; the process goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace
@@ -57,12 +60,15 @@ int runViewerProcess(int argc, const char* const* argv) {
   theController = new Vidarin(args->drawingWindow, args->notifyWindow, window->handle(), outputsFromEnvironment());
   const TimeshiftSettings timeshift = readTimeshiftSettings();
   if (timeshift.enabled) theController->enableTimeshift(timeshift.limits, timeshift.directory);
+  if (const char* folder = std::getenv("KELVO_RECORDING_FOLDER")) theController->setRecordingFolder(folder);
   theController->openStream(args->urlTooLong ? nullptr : args->url.c_str(), args->startSeconds,
                             args->prebufferSeconds);
 
   const int code = loop.run();
   StageTimes::report();
   theLoop = nullptr;
+  // A recording ends with the viewer, whichever way it was ended: its file is finished first.
+  theController->stopRecording();
   // The store's file goes with the viewer; the threads still reading it keep their descriptor.
   if (timeshift.enabled && !timeshift.directory.empty()) ::unlink(TimeshiftStore::pathFor(timeshift.directory).c_str());
   // Ended from outside, the viewer says nothing more, like a terminated process: the shell ends a

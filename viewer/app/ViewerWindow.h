@@ -10,7 +10,7 @@ namespace VidarinCore {
 
 // Controller: anything with seekTo(int), fastForward(), rewind(), resumeNormalSpeed(),
 // setVolume(int, bool, bool), showChannelDigits(int64, int64), showStatistics(bool), pauseLive(),
-// stepTimeshift(int) and backToLive() (the Vidarin
+// stepTimeshift(int), backToLive(), startRecording(int64) and stopRecording() (the Vidarin
 // of the process, or a recording double in tests). Returns whether default processing is
 // skipped: only WM_DESTROY is handled whole; commands are passed on after the controller acted.
 template <class Controller>
@@ -53,6 +53,13 @@ bool viewerWindowProcedure(Controller& controller, winmsg::MessageLoop& loop, co
     }
     case winmsg::WM_VIEWER_LIVE:
       controller.backToLive();
+      return false;
+    case winmsg::WM_VIEWER_RECORD:
+      if (m.wParam == 1) {
+        controller.startRecording(m.lParam);
+      } else if (m.wParam == 0) {
+        controller.stopRecording();
+      }
       return false;
     case winmsg::WM_KEYUP:
       // Upper-case virtual key codes only: a lower-case code is another key.

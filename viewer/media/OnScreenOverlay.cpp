@@ -1,6 +1,8 @@
 // The volume, channel digits and statistics texts over the picture, and when each goes.
 #include "viewer/media/OnScreenOverlay.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 namespace VidarinCore {
@@ -45,6 +47,24 @@ void OnScreenOverlay::setStatistics(const std::string& text) {
   if (!statisticsShown_) return;
   current_.statistics = text;
   changed();
+}
+
+void OnScreenOverlay::setRecording(const std::string& text) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (current_.recording == text) return;
+  current_.recording = text;
+  changed();
+}
+
+std::string OnScreenOverlay::recordingText(std::int64_t lengthMs) {
+  const std::int64_t s = lengthMs < 0 ? 0 : lengthMs / 1000;
+  char text[48];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "REC %lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                  static_cast<long long>(s % 3600 / 60), static_cast<long long>(s % 60));
+  else
+    std::snprintf(text, sizeof text, "REC %lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+  return text;
 }
 
 void OnScreenOverlay::changed() {

@@ -16,7 +16,8 @@ struct OverlayText {
   std::string volume;      // "Volume 40%" or "Muted"; empty: not shown
   std::string digits;      // the channel number typed so far, leading zeros kept
   std::string statistics;  // lines separated by '\n'
-  bool empty() const { return volume.empty() && digits.empty() && statistics.empty(); }
+  std::string recording;   // "REC 1:05" while the channel is recorded
+  bool empty() const { return volume.empty() && digits.empty() && statistics.empty() && recording.empty(); }
   bool operator==(const OverlayText&) const = default;
 };
 
@@ -39,6 +40,9 @@ class OnScreenOverlay {
   // A count of 0 or less takes the number off the picture.
   void showDigits(std::int64_t number, std::int64_t count, Clock::time_point now = Clock::now());
   void setStatisticsShown(bool shown);
+  // The recording's mark and length ("REC 1:05"), or empty when nothing is recorded.
+  void setRecording(const std::string& text);
+  static std::string recordingText(std::int64_t lengthMs);
   bool statisticsShown() const { return statisticsShown_.load(std::memory_order_relaxed); }
   // The latest statistics text (display thread, while shown).
   void setStatistics(const std::string& text);

@@ -28,6 +28,7 @@ constexpr int kStatisticsMinimum = 11;
 constexpr int kVolumeShare = 14;
 constexpr int kDigitsShare = 6;
 constexpr int kMinimum = 12;
+constexpr int kRecordingShare = 24;
 // The box behind a text: black at two thirds opacity darkens even yellow or white enough for light
 // text, and still lets the picture show through.
 constexpr Uint8 kBoxAlpha = 170;
@@ -39,6 +40,7 @@ void SdlOverlay::drop() {
   statistics_.release();
   digits_.release();
   volume_.release();
+  recording_.release();
 }
 
 void SdlOverlay::Item::release() {
@@ -87,6 +89,10 @@ void SdlOverlay::drawItem(SDL_Renderer* renderer, Item& item, const std::string&
   const int boxW = item.w + 2 * pad, boxH = item.h + 2 * pad;
   int left = x, top = y;
   if (anchor == Anchor::TopRight) left = x - boxW;
+  if (anchor == Anchor::BottomRight) {
+    left = x - boxW;
+    top = y - boxH;
+  }
   if (anchor == Anchor::BottomCentre) {
     left = x - boxW / 2;
     top = y - boxH;
@@ -110,6 +116,9 @@ void SdlOverlay::draw(SDL_Renderer* renderer, const Rect& r) {
            statisticsTop, Anchor::TopLeft);
   drawItem(renderer, digits_, text_.digits, std::max(kMinimum, h / kDigitsShare), r.right - r.width() / 20,
            osdTextY(r), Anchor::TopRight);
+  // The recording's mark in the corner the trick-play text and the digits leave free.
+  drawItem(renderer, recording_, text_.recording, std::max(kMinimum, h / kRecordingShare), r.right - r.width() / 40,
+           r.bottom - h / 30, Anchor::BottomRight);
   drawItem(renderer, volume_, text_.volume, std::max(kMinimum, h / kVolumeShare), r.left + r.width() / 2,
            r.bottom - h / 10, Anchor::BottomCentre);
 }

@@ -31,6 +31,7 @@ class SdlOverlay {
   Rect statisticsBox() const { return statistics_.box; }
   Rect digitsBox() const { return digits_.box; }
   Rect volumeBox() const { return volume_.box; }
+  Rect recordingBox() const { return recording_.box; }
 
  private:
   struct Item {
@@ -48,13 +49,14 @@ class SdlOverlay {
     bool prepare(SDL_Renderer* renderer, const std::string& text, int size);
     void release();
   };
-  enum class Anchor { TopLeft, TopRight, BottomCentre };
+  enum class Anchor { TopLeft, TopRight, BottomCentre, BottomRight };
   void drawItem(SDL_Renderer* renderer, Item& item, const std::string& text, int size, int x, int y, Anchor anchor);
 
   OverlayText text_;
   Item statistics_{kMono, {235, 235, 235, 255}};
   Item digits_{kSansBold, {255, 255, 255, 255}};
   Item volume_{kSansBold, {255, 255, 255, 255}};
+  Item recording_{kSansBold, {255, 72, 72, 255}};
 
   static const char* const kMono[];
   static const char* const kSansBold[];

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -13,6 +14,7 @@
 #include <QWebEngineView>
 
 #include "shell/library/PlaylistEntryHtml.h"
+#include "shell/library/Recordings.h"
 #include "shell/library/forms/PlaylistPageBridge.h"
 #include "shell/session/General.h"
 #include "shell/session/ShellPaths.h"
@@ -201,10 +203,25 @@ bool mediaLibrary::handleKey(int key) {
       else
         nav_.onControlClick();
       return true;
-    case Qt::Key_Delete: nav_.onDelete(); return true;
+    case Qt::Key_Delete: deleteCurrent(); return true;
     case Qt::Key_Escape: nav_.MLExit(); return true;
     default: return false;
   }
+}
+
+void mediaLibrary::deleteCurrent() {
+  using Section = MediaLibraryNavigator::Section;
+  const int i = nav_.index(Section::Playlist);
+  if (nav_.section() != Section::Playlist || i < 0 || i >= nav_.playlist().size()) return;
+  const MediaInfo media = nav_.playlist().at(i);
+  if (!Recordings::isRecording(media) || !deleteRecording) {
+    nav_.onDelete();
+    return;
+  }
+  QPointer<mediaLibrary> self(this);
+  deleteRecording(media, [self, name = media.remoteFileName] {
+    if (self) self->nav_.removeTitle(name);
+  });
 }
 
 void mediaLibrary::run(const QString& script) {

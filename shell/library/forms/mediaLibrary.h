@@ -29,8 +29,11 @@ class mediaLibrary : public QWidget, private PlaylistPage, private PlaylistActio
   std::function<void(const QString&)> message;     // default: the shell's fading pop-up
   std::function<void()> showMainWindow;            // default: shows and focuses the owner window
   std::function<QString()> mediaPath = [] { return QString(); };  // the movie cache folder
+  // Delete on a recording: its file goes too (there is no other place to remove it from). The hook
+  // asks and removes the file, then runs `removed`; unset, Delete only takes the entry out.
+  std::function<void(const MediaInfo&, std::function<void()> removed)> deleteRecording;
 
-  void addToPlayList(const MediaInfo& media) { nav_.addToPlayList(media); }
+  void addToPlayList(const MediaInfo& media, bool announce = true) { nav_.addToPlayList(media, announce); }
   // Shows the window with the focus on the page, ready for the keys.
   void showLibrary();
 
@@ -66,6 +69,7 @@ class mediaLibrary : public QWidget, private PlaylistPage, private PlaylistActio
   void leaveLibrary() override;
 
   bool handleKey(int key);
+  void deleteCurrent();
   void watchKeys();
   void onLoadFinished(bool ok);
   void showMissingPage();

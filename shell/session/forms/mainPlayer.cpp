@@ -320,6 +320,10 @@ bool mainPlayer::pictureKeyEvent(QObject* watched, QEvent* event) {
         break;
     }
   }
+  if (key->key() == Qt::Key_R && (key->modifiers() & Qt::ControlModifier)) {
+    emit recordKeyPressed();
+    return true;
+  }
   emit pictureKey(key->text(), key->key() == Qt::Key_Escape);
   emit pictureKeyCode(key->key());
   return true;

@@ -105,6 +105,8 @@ class mainPlayer : public QWidget, public SignInView {
   // Every key pressed in the picture area by its key code (Page Up and Down, the arrows), beside
   // pictureKey; and wheel notches over it (positive away from the user).
   void pictureKeyCode(int key);
+  // Ctrl+R in the picture area or on the bar: record the live channel, or stop recording.
+  void recordKeyPressed();
   void pictureWheel(int notches);
   void fullScreenButtonClicked();
   void menuButtonClicked();

@@ -137,10 +137,31 @@ navigation::navigation(ControlBarModel& model, QWidget* mainWindow)
   shiftRow->addWidget(behindLive_);
   timeshift_->setVisible(false);
 
+  record_ = new KeyButton(this);
+  record_->setObjectName(QStringLiteral("record_button"));
+  record_->setText(QStringLiteral("Rec"));
+  record_->setToolTip(QStringLiteral("Record this channel into the movie cache (Ctrl+R)"));
+  record_->setAccessibleName(QStringLiteral("Record"));
+  record_->setFocusPolicy(Qt::StrongFocus);
+  record_->setFixedHeight(Twips::toPixels(kButtonTwips));
+  record_->setStyleSheet(QStringLiteral("QPushButton { color: white; padding: 0 6px; }"));
+  // Wide enough for its longer text, so the bar does not move when a recording starts.
+  record_->setMinimumWidth(record_->fontMetrics().horizontalAdvance(QStringLiteral("Stop Rec")) + 20);
+  record_->setVisible(false);
+  setTabOrder(stop_, record_);
+  recMark_ = new QLabel(this);
+  recMark_->setObjectName(QStringLiteral("recording_mark"));
+  recMark_->setFont(labelFont);
+  recMark_->setStyleSheet(QStringLiteral("color: #ff4040; font-weight: bold;"));
+  recMark_->setAccessibleName(QStringLiteral("Recording"));
+  recMark_->setVisible(false);
+
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Twips::toPixels(150), 0, Twips::toPixels(150), 0);
   row->setSpacing(Twips::toPixels(150));
   row->addWidget(buttons_);
+  row->addWidget(record_);
+  row->addWidget(recMark_);
   row->addWidget(videoname_, 1);
   row->addWidget(timeshift_, 2);
   row->addWidget(emblem_);
@@ -157,6 +178,7 @@ navigation::navigation(ControlBarModel& model, QWidget* mainWindow)
   connect(forward_, &QPushButton::clicked, this, &navigation::forwardClicked);
   connect(stop_, &QPushButton::clicked, this, &navigation::stopClicked);
   connect(live_, &QPushButton::clicked, this, &navigation::liveClicked);
+  connect(record_, &QPushButton::clicked, this, &navigation::recordClicked);
   // Dragging shows where it would go; the place is taken when the slider is let go or moved by a key.
   connect(slider_, &QSlider::sliderReleased, this, [this] { emit timeshiftPositionChosen(slider_->value()); });
   connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
@@ -212,6 +234,12 @@ void navigation::refresh() {
     totaltime_->setVisible(m.timesVisible());
     slash_->setVisible(m.timesVisible() && m.slashVisible());
   }
+  record_->setVisible(m.recordAvailable() || m.recording());
+  record_->setText(m.recording() ? QStringLiteral("Stop Rec") : QStringLiteral("Rec"));
+  record_->setToolTip(m.recording() ? QStringLiteral("Stop the recording (Ctrl+R)")
+                                    : QStringLiteral("Record this channel into the movie cache (Ctrl+R)"));
+  recMark_->setVisible(m.recording());
+  recMark_->setText(m.recordingText());
   timeshift_->setVisible(m.timeshiftVisible());
   if (m.timeshiftVisible()) {
     behindLive_->setText(m.atLive() ? QString() : m.behindLive());

@@ -42,6 +42,9 @@ class navigation : public QWidget {
   QPushButton* live_button() const { return live_; }
   QSlider* timeshift_slider() const { return slider_; }
   QLabel* behind_live() const { return behindLive_; }
+  // Recording a live channel: the button starts and stops it, the mark shows it runs and its length.
+  QPushButton* record_button() const { return record_; }
+  QLabel* recording_mark() const { return recMark_; }
 
   // What the bar says while an advertisement plays, and its time left ("0:09 left").
   static QString advertisementText();
@@ -58,6 +61,7 @@ class navigation : public QWidget {
   void forwardClicked();
   void stopClicked();
   void liveClicked();
+  void recordClicked();
   // The slider was let go (or moved by its keys) at this place of the stored span, in seconds.
   void timeshiftPositionChosen(int seconds);
 
@@ -74,4 +78,6 @@ class navigation : public QWidget {
   QPushButton* live_;
   QSlider* slider_;
   QLabel* behindLive_;
+  QPushButton* record_;
+  QLabel* recMark_;
 };

@@ -82,8 +82,7 @@ TEST_F(TimeshiftTest, PausedChannelPlaysOnFromThePausedPictureRewindsAndReturnsT
   PlayerAssembly& player = *shell.player;
   h264Player& viewer = player.streamingPlayer();
   auto notices = shell.watchViewer();
-  ASSERT_TRUE(shell.click("ch-news"));
-  ASSERT_TRUE(waitUntil([&] { return viewer.timeshiftAvailable() && shell.pictureColours() > 20; }, 30000));
+  ASSERT_TRUE(shell.playLiveChannel("ch-news"));
   kelvotest::pump(2000);
   const quint64 started = viewer.runNumber();
   const winmsg::Handle viewerWindow = viewer.viewerWindow();
@@ -142,8 +141,7 @@ TEST_F(TimeshiftTest, AFiveSecondStoreDropsItsOldestPartWhilePausedAndAChannelCh
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
   h264Player& viewer = player.streamingPlayer();
-  ASSERT_TRUE(shell.click("ch-news"));
-  ASSERT_TRUE(waitUntil([&] { return viewer.timeshiftAvailable() && shell.pictureColours() > 20; }, 30000));
+  ASSERT_TRUE(shell.playLiveChannel("ch-news"));
   QWidget* picture = player.window().h264Screen();
 
   QTest::keyClick(picture, Qt::Key_Space);

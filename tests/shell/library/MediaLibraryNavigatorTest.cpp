@@ -206,3 +206,19 @@ TEST(MediaLibraryNavigatorTest, RepeatSwitchesOfTheShellLeaveThePageAlone) {
   EXPECT_EQ(lib.page.log, QStringList({"player repeat on", "player repeat off"}));
   EXPECT_FALSE(lib.nav.repeat());
 }
+
+// A recording found in the movie cache comes in without a word; one deleted from the disk leaves
+// by its name wherever the highlight is.
+TEST(MediaLibraryNavigatorTest, TitlesFoundQuietlyAndRemovedByName) {
+  Library lib(3);
+  EXPECT_TRUE(lib.nav.addToPlayList(title("d", "Title D"), false));
+  EXPECT_FALSE(lib.nav.addToPlayList(title("d", "Title D"), false));
+  EXPECT_TRUE(lib.page.log.filter(QStringLiteral("message")).isEmpty()) << lib.page.log.join(u'|').toStdString();
+  lib.keys("RD");  // the highlight on b
+  EXPECT_TRUE(lib.nav.removeTitle("c"));
+  EXPECT_EQ(lib.files(), (QStringList{"a", "b", "d"}));
+  EXPECT_EQ(lib.nav.section(), Section::Playlist);
+  EXPECT_EQ(lib.nav.index(), 2) << "the entry after the removed one";
+  EXPECT_FALSE(lib.nav.removeTitle("zz"));
+  EXPECT_EQ(lib.files().size(), 3);
+}

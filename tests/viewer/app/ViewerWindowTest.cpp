@@ -27,6 +27,8 @@ struct FakeController {
   void pauseLive() { calls.push_back("pauseLive"); }
   void stepTimeshift(int s) { calls.push_back("stepTimeshift " + std::to_string(s)); }
   void backToLive() { calls.push_back("backToLive"); }
+  void startRecording(std::int64_t n) { calls.push_back("startRecording " + std::to_string(n)); }
+  void stopRecording() { calls.push_back("stopRecording"); }
 };
 
 struct DispatchCase {
@@ -73,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {winmsg::WM_VIEWER_TIMESHIFT_STEP, 1ll << 40, 0},
                                  {"stepTimeshift 86400"}},
                     DispatchCase{"BackToLive", {winmsg::WM_VIEWER_LIVE, 0, 0}, {"backToLive"}},
+                    DispatchCase{"StartRecording", {winmsg::WM_VIEWER_RECORD, 1, 17}, {"startRecording 17"}},
+                    DispatchCase{"StopRecording", {winmsg::WM_VIEWER_RECORD, 0, 0}, {"stopRecording"}},
+                    DispatchCase{"UnknownRecordingCommand", {winmsg::WM_VIEWER_RECORD, 7, 0}, {}},
                     DispatchCase{"KeyF", {winmsg::WM_KEYUP, 'F', 0}, {"fastForward"}},
                     DispatchCase{"KeyP", {winmsg::WM_KEYUP, 'P', 0}, {"resumeNormalSpeed"}},
                     DispatchCase{"KeyR", {winmsg::WM_KEYUP, 'R', 0}, {"rewind"}},

@@ -63,3 +63,15 @@ TEST(OnScreenOverlay, StatisticsShowOnlyWhileSwitchedOn) {
   o.setStatistics("late refresh");
   EXPECT_FALSE(o.takeChange()) << "a refresh that raced the hiding does not bring it back";
 }
+
+TEST(OnScreenOverlay, TheRecordingsMarkStaysUntilTakenOff) {
+  OnScreenOverlay o;
+  const auto t0 = OnScreenOverlay::Clock::now();
+  o.setRecording(OnScreenOverlay::recordingText(65400));
+  EXPECT_EQ(o.takeChange(t0)->recording, "REC 1:05");
+  o.setRecording("REC 1:05");
+  EXPECT_FALSE(o.takeChange(t0 + std::chrono::hours(1))) << "no time takes it off, the same text is no change";
+  EXPECT_EQ(OnScreenOverlay::recordingText(3723000), "REC 1:02:03");
+  o.setRecording("");
+  EXPECT_TRUE(o.takeChange(t0)->empty());
+}

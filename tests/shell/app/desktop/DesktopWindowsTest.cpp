@@ -197,6 +197,36 @@ TEST_F(ManagedDesktopTest, PictureKeysWorkAfterTheMouseBroughtTheControlBar) {
   EXPECT_NE(shell.player->state().playing.mediaID, before);
 }
 
+// Ctrl+R from the X server starts and stops a recording; the next one is finished by Alt+F4 on the
+// main window (the player's exit), and ffprobe reads the file whole.
+TEST_F(ManagedDesktopTest, CtrlRRecordsTheChannelAndTheExitFinishesTheRecording) {
+  ShellUnderTest shell;
+  signIn(shell, *headend);
+  playChannel(shell, "ch-news");
+  ChannelRecording& recording = shell.player->recording();
+  QSignalSpy finished(&recording, &ChannelRecording::finished);
+  ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kMain; })) << desktop().focusTitle();
+  desktop().key("ctrl+r");
+  ASSERT_TRUE(waitUntil([&] { return recording.state() == ChannelRecording::State::Recording; }, 15000))
+      << "Ctrl+R did not start a recording";
+  ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 2000; }, 15000));
+  desktop().key("ctrl+r");
+  ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 15000)) << "Ctrl+R again did not stop it";
+
+  desktop().key("ctrl+r");
+  ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 4000; }, 20000));
+  const QString file = recording.filePath();
+  QSignalSpy exited(&shell.player->window(), &mainPlayer::exited);
+  ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kMain; })) << desktop().focusTitle();
+  desktop().key("alt+F4");
+  ASSERT_TRUE(waitUntil([&] { return !exited.isEmpty(); }, 30000));
+  EXPECT_TRUE(waitUntil([&] { return viewersRunning() == 0; })) << "the viewer lives on";
+  EXPECT_EQ(finished.size(), 2);
+  ChildProcess probe({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.toStdString()});
+  ASSERT_EQ(probe.exitCode(std::chrono::seconds(30)), 0);
+  EXPECT_GE(QString::fromStdString(probe.output()).trimmed().toDouble(), 3.5) << probe.output();
+}
+
 TEST_F(ManagedDesktopTest, TheRentalQuestionStaysOnTopWithTheFocusAndEscapeAnswersIt) {
   ShellUnderTest shell;
   signIn(shell, *headend);

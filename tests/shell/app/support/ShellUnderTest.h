@@ -139,6 +139,13 @@ class ShellUnderTest {
     return value;
   }
 
+  // Clicks a live channel of the guide and waits until it plays on the screen, kept in the
+  // viewer's timeshift store.
+  bool playLiveChannel(const QString& mediaId) {
+    h264Player& viewer = player->streamingPlayer();
+    return click(mediaId) && waitUntil([&] { return viewer.timeshiftAvailable() && pictureColours() > 20; }, 30000);
+  }
+
   // How many colours the picture area shows on screen (the resting colour alone is one).
   int pictureColours() {
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

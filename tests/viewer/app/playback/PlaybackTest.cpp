@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -154,7 +155,8 @@ class Playback : public ::testing::Test {
                                  std::to_string(shell->handle()), "rvs://127.0.0.1:" + std::to_string(port) + path},
         kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile,
                                           "XDG_CONFIG_HOME=" + configHome().string(),
-                                          "XDG_CACHE_HOME=" + cacheHome().string()},
+                                          "XDG_CACHE_HOME=" + cacheHome().string(),
+                                          "KELVO_RECORDING_FOLDER=" + recordingHome().string()},
                                          false});
   }
   // The viewer's settings and cache of this test: [Playback] lines of player.ini.
@@ -163,6 +165,9 @@ class Playback : public ::testing::Test {
   }
   fs::path cacheHome() const {
     return kOut / ("cache-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  fs::path recordingHome() const {
+    return kOut / ("recordings-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void writePlaybackSettings(const std::string& lines) {
     fs::create_directories(configHome() / "kelvo");
@@ -538,6 +543,42 @@ TEST_F(Playback, AFiveSecondStoreDropsItsOldestPartWhilePaused) {
 
 // A connection that stalls for longer than the server's lead: the start-up prebuffer says nothing;
 // the rebuffer that follows the stall reports "low" when it starts and "enough" when complete.
+// Recording: asked at once after the start (before the channel has described itself) it begins
+// once it has, and the viewer's end (SIGTERM, as the shell ends it) leaves a finished file; an
+// on-demand title is not recorded.
+TEST_F(Playback, ALiveChannelIsRecordedUntilTheViewerEndsAndAnOnDemandTitleIsNot) {
+  fs::remove_all(recordingHome());
+  fs::create_directories(recordingHome());
+  auto server = startServer();
+  ASSERT_GT(port, 0);
+  const auto recordingNotice = [](const Message& m) { return is(m, winmsg::WM_VIEWER_RECORDING); };
+  {
+    auto viewer = startViewer("/live_small", (kOut / "rec-live-sound.raw").string());
+    ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_STARTED); }));
+    winmsg::post(viewerWindow, winmsg::WM_VIEWER_RECORD, 1, 7);
+    ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_RECORDING) && m.lParam >= 4000; }))
+        << described();
+    EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->wParam, 1) << "recording";
+    ASSERT_TRUE(viewer->signal(SIGTERM));
+    ASSERT_TRUE(viewer->waitExit(kDeadline).has_value());
+  }
+  const fs::path file = recordingHome() / ".recording-7.ts";
+  const MediaFixture::Title kept = MediaFixture::readTitle(file.string());
+  EXPECT_TRUE(kept.hasVideo && kept.hasAudio);
+  EXPECT_GE(std::count_if(kept.units.begin(), kept.units.end(), [](const auto& u) { return u.video; }), 100)
+      << "four seconds of pictures and more";
+
+  seen.clear();
+  auto viewer = startViewer("/clip_small", (kOut / "rec-vod-sound.raw").string());
+  ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_DURATION); }));
+  winmsg::post(viewerWindow, winmsg::WM_VIEWER_RECORD, 1, 8);
+  ASSERT_TRUE(readUntil(recordingNotice));
+  EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->wParam, 3) << "refused";
+  EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->lParam, EINVAL);
+  EXPECT_FALSE(fs::exists(recordingHome() / ".recording-8.ts"));
+  EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
+}
+
 TEST_F(Playback, AStallReportsLowBandwidthThenEnough) {
   auto server = startServer();
   ASSERT_GT(port, 0);

@@ -221,6 +221,7 @@ TEST_P(RendererModes, DrawsTheOverlayBesideTheTrickPlayText) {
   OverlayText o;
   o.volume = "Volume 40%";
   o.digits = "07";
+  o.recording = "REC 1:05";
   o.statistics = "Resolution 1920x1080\nCodecs     H.264, AAC 48000 Hz\nReceived   4012 kbit/s\n"
                  "Buffered   4.8 s\nPictures   1234 shown, 3 late, 0 dropped\nServer     127.0.0.1:7139";
   r.setOverlay(o);
@@ -244,6 +245,11 @@ TEST_P(RendererModes, DrawsTheOverlayBesideTheTrickPlayText) {
   EXPECT_GT(boxes[1].left, 480) << "digits on the right";
   EXPECT_GT(boxes[1].height(), 540 / 8) << "digits large";
   EXPECT_GT(boxes[2].top, 270) << "volume low on the picture";
+  const Rect rec = r.overlay().recordingBox();
+  ASSERT_GT(rec.width(), 0);
+  EXPECT_TRUE(rec.left > boxes[2].right && rec.top > 270 && rec.right <= 960 && rec.bottom <= 540)
+      << "the recording's mark in the bottom right corner, clear of the volume";
+  EXPECT_LT(window.brightness(rec), 140) << "on a dark box";
 
   r.setOverlay(OverlayText{});
   ASSERT_EQ(r.upload(f), 0);

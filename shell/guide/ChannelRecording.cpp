@@ -1,0 +1,173 @@
+// The shell's side of recording the live channel: names, the low-space refusal, the viewer's
+// answers, the bar's mark and the finished recording.
+#include "shell/guide/ChannelRecording.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "shell/guide/h264Player.h"
+#include "shell/guide/model/ShellMessages.h"
+#include "shell/library/CacheSpaceText.h"
+#include "shell/library/Recordings.h"
+#include "shell/session/ControlBarModel.h"
+#include "winmsg/Messages.h"
+
+namespace {
+
+// The viewer's recording states, as its notices carry them.
+enum ViewerState : qint64 { kRecording = 1, kFinished = 2, kRefused = 3, kDiskFull = 4, kFailed = 5 };
+// Names tried when another recording takes the same one at the same moment.
+constexpr int kNameTries = 5;
+
+QString lengthText(qint64 ms) {
+  const qint64 s = qMax<qint64>(0, ms) / 1000;
+  if (s >= 3600)
+    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg((s % 3600) / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+ChannelRecording::ChannelRecording(h264Player& viewer, ShellMessages& messages, ControlBarModel& bar, Hooks hooks,
+                                   QObject* parent)
+    : QObject(parent), viewer_(viewer), messages_(messages), bar_(bar), hooks_(std::move(hooks)) {
+  connect(&viewer_, &h264Player::notification, this, &ChannelRecording::onNotice);
+  connect(&viewer_, &h264Player::statusChanged, this, &ChannelRecording::onViewerStatus);
+}
+
+QString ChannelRecording::markText(qint64 ms) { return QStringLiteral("REC ") + lengthText(ms); }
+
+QString ChannelRecording::lowSpaceText() {
+  return QStringLiteral("There is less than 1GB left for the movie cache: the channel is not recorded. Free up "
+                        "space, or move the movie cache with the movie cache manager.");
+}
+
+QString ChannelRecording::notLiveText() { return QStringLiteral("Only a live channel that plays can be recorded."); }
+
+void ChannelRecording::toggle() {
+  if (state_ == State::Off)
+    start();
+  else
+    stop();
+}
+
+void ChannelRecording::start() {
+  if (!hooks_.liveChannelPlaying || !hooks_.liveChannelPlaying()) {
+    messages_.showMessage(notLiveText());
+    return;
+  }
+  const QString folder = hooks_.mediaPath ? hooks_.mediaPath() : QString();
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    messages_.showMessage(QStringLiteral("The movie cache folder cannot be made: the channel is not recorded."));
+    return;
+  }
+  const qint64 free = hooks_.freeBytes ? hooks_.freeBytes(folder) : -1;
+  if (free >= 0 && CacheSpaceText::isLow(free)) {
+    messages_.showMessage(lowSpaceText());
+    return;
+  }
+  // The name is taken at once with an empty file, so a second recording of the same minute (from
+  // this player or another) picks the next one; the viewer's file replaces it.
+  const QString base = Recordings::baseName(hooks_.playing().mediaTitle, hooks_.now());
+  const QDir dir(folder);
+  bool taken = false;
+  for (int i = 0; i < kNameTries && !taken; ++i) {
+    name_ = Recordings::uniqueName(folder, base);
+    finalPath_ = dir.filePath(name_ + QLatin1String(Recordings::kExtension));
+    QFile placeholder(finalPath_);
+    taken = placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+  }
+  if (!taken) {
+    messages_.showMessage(QStringLiteral("The movie cache cannot be written: the channel is not recorded."));
+    return;
+  }
+  static qint64 counter = 0;
+  number_ = QCoreApplication::applicationPid() * 100000 + (++counter % 100000);
+  hiddenPath_ = dir.filePath(QStringLiteral(".recording-%1.ts").arg(number_));
+  lengthMs_ = 0;
+  run_ = viewer_.runNumber();
+  if (!viewer_.startRecording(number_)) {
+    QFile::remove(finalPath_);
+    messages_.showMessage(QStringLiteral("The channel could not be recorded: the stream viewer does not answer."));
+    return;
+  }
+  setState(State::Asked);
+  bar_.setRecording(true, markText(0));
+}
+
+void ChannelRecording::stop() {
+  if (state_ == State::Off) return;
+  // The viewer finishes the file and says so; without a viewer to ask the file is as it is.
+  if (viewer_.runNumber() != run_ || !viewer_.stopRecording()) end(true);
+}
+
+void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
+  if (message == winmsg::WM_VIEWER_DURATION) bar_.setRecordAvailable(hooks_.liveChannelPlaying && hooks_.liveChannelPlaying());
+  if (message != winmsg::WM_VIEWER_RECORDING || state_ == State::Off || viewer_.runNumber() != run_) return;
+  switch (wParam) {
+    case kRecording:
+      nameFile();
+      lengthMs_ = lParam;
+      setState(State::Recording);
+      bar_.setRecording(true, markText(lengthMs_));
+      break;
+    case kFinished:
+      lengthMs_ = lParam;
+      end(true);
+      break;
+    case kRefused:
+      messages_.showMessage(lParam == ENOSPC ? lowSpaceText()
+                                             : QStringLiteral("The channel could not be recorded."));
+      end(false);
+      break;
+    case kDiskFull:
+    case kFailed:
+      lengthMs_ = lParam;
+      messages_.showMessage(
+          (wParam == kDiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
+                               : QStringLiteral("The recording could not be written further and stopped. ")) +
+          QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(lengthText(lengthMs_), name_));
+      end(true, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void ChannelRecording::onViewerStatus() {
+  bar_.setRecordAvailable(hooks_.liveChannelPlaying && hooks_.liveChannelPlaying());
+  if (state_ == State::Off) return;
+  const bool holds = viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused();
+  // The viewer that recorded went (a channel change, stop, exit): it finishes its file as it ends.
+  if (viewer_.runNumber() != run_ || !holds) end(true);
+}
+
+void ChannelRecording::nameFile() {
+  if (!QFileInfo::exists(hiddenPath_)) return;
+  // Replaces the empty file that held the name; the viewer goes on writing the same file.
+  if (std::rename(QFile::encodeName(hiddenPath_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
+    qWarning("recording: the file %s could not be named %s", qPrintable(hiddenPath_), qPrintable(finalPath_));
+}
+
+void ChannelRecording::end(bool keep, bool told) {
+  nameFile();
+  const bool kept = keep && QFileInfo(finalPath_).size() > 0;
+  if (!kept) {
+    QFile::remove(finalPath_);
+    QFile::remove(hiddenPath_);
+  }
+  bar_.setRecording(false, QString());
+  setState(State::Off);
+  if (kept) emit finished(Recordings::record(name_), told);
+}
+
+void ChannelRecording::setState(State s) {
+  if (s == state_) return;
+  state_ = s;
+  emit stateChanged(s);
+}

@@ -1,0 +1,76 @@
+// The shell's side of recording the live channel that plays: it names the file, refuses below the
+// movie cache's low-space mark, asks the viewer, gives the file its name once the viewer made it,
+// shows the mark and length on the bar, and hands the finished recording to the library.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "shell/library/MediaInfo.h"
+
+class ControlBarModel;
+class ShellMessages;
+class h264Player;
+
+class ChannelRecording : public QObject {
+  Q_OBJECT
+ public:
+  // Off: nothing recorded. Asked: the viewer was asked and has not answered. Recording: the file
+  // grows under its name.
+  enum class State { Off, Asked, Recording };
+  Q_ENUM(State)
+
+  struct Hooks {
+    std::function<QString()> mediaPath;                    // the movie cache folder, ending in "/"
+    std::function<qint64(const QString& folder)> freeBytes;  // negative: unknown
+    std::function<const MediaInfo&()> playing;             // what the viewer plays
+    std::function<bool()> liveChannelPlaying;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+  };
+
+  ChannelRecording(h264Player& viewer, ShellMessages& messages, ControlBarModel& bar, Hooks hooks,
+                   QObject* parent = nullptr);
+
+  // Ctrl+R and the bar's button: starts recording the live channel, or stops the recording.
+  void toggle();
+  void stop();
+  State state() const { return state_; }
+  // The file of the recording under way (its final name once the viewer made it).
+  QString filePath() const { return finalPath_; }
+  qint64 lengthMs() const { return lengthMs_; }
+
+  // "REC 1:05" on the bar.
+  static QString markText(qint64 ms);
+  static QString lowSpaceText();
+  static QString notLiveText();
+
+ signals:
+  void stateChanged(ChannelRecording::State state);
+  // A recording ended with a file worth keeping (by request, with the viewer, or at a full disk);
+  // `told`: the subscriber was already told where it is kept.
+  void finished(const MediaInfo& recording, bool told);
+
+ private:
+  void start();
+  void onNotice(quint64 message, qint64 wParam, qint64 lParam);
+  void onViewerStatus();
+  // The viewer's file takes its name, if it has not yet.
+  void nameFile();
+  void end(bool keep, bool told = false);
+  void setState(State s);
+
+  h264Player& viewer_;
+  ShellMessages& messages_;
+  ControlBarModel& bar_;
+  Hooks hooks_;
+  State state_ = State::Off;
+  quint64 run_ = 0;
+  qint64 number_ = 0;
+  QString hiddenPath_;
+  QString finalPath_;
+  QString name_;
+  qint64 lengthMs_ = 0;
+};

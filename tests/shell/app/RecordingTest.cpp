@@ -1,0 +1,132 @@
+// Recording a live channel in the real shell on the headend's news channel: Ctrl+R records about
+// twenty seconds that ffprobe reads with picture and sound; a second recording whose viewer is
+// killed midway is kept under its name, shows in the media library beside the first, plays there in
+// the local player and is deleted from there after a question.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <csignal>
+
+#include "shell/library/Recordings.h"
+#include "shell/session/forms/yesNoPopup.h"
+#include "tests/shell/app/support/HeadendSuite.h"
+#include "tests/shell/app/support/ShellUnderTest.h"
+
+using kelvotest::ShellUnderTest;
+using kelvotest::waitUntil;
+
+namespace {
+
+struct Probed {
+  double seconds = 0;
+  int count = 0;
+  QStringList streams;  // kinds, each once (a transport stream lists its streams under its programme too)
+};
+
+// What ffprobe, a program of its own, reads of the file.
+Probed ffprobe(const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                      QStringLiteral("format=duration,nb_streams:stream=codec_type"), QStringLiteral("-of"),
+                                      QStringLiteral("default=noprint_wrappers=1"), file});
+  p.waitForFinished(60000);
+  Probed out;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1String("duration="))) out.seconds = line.mid(9).toDouble();
+    if (line.startsWith(QLatin1String("nb_streams="))) out.count = line.mid(11).toInt();
+    if (line.startsWith(QLatin1String("codec_type="))) out.streams << line.mid(11);
+  }
+  out.streams.removeDuplicates();
+  out.streams.sort();
+  return out;
+}
+
+}  // namespace
+
+using RecordingTest = kelvotest::HeadendSuite<>;
+
+TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTheLibrary) {
+  ShellUnderTest shell;
+  ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
+  PlayerAssembly& player = *shell.player;
+  ChannelRecording& recording = player.recording();
+  QSignalSpy finished(&recording, &ChannelRecording::finished);
+  ASSERT_TRUE(shell.playLiveChannel("ch-news"));
+  const QString channel = player.playback().playing().mediaTitle;
+  QWidget* picture = player.window().h264Screen();
+  navigation* bar = player.window().navigationBar();
+  ASSERT_NE(bar, nullptr);
+
+  QTest::keyClick(picture, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return recording.state() == ChannelRecording::State::Recording; }, 10000));
+  EXPECT_EQ(player.streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Playing) << "Ctrl+R is no rewind";
+  const QString first = recording.filePath();
+  EXPECT_TRUE(QFileInfo(first).fileName().startsWith(channel + QLatin1Char(' '))) << first.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(" \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.rec\\.ts$")).match(first).hasMatch())
+      << first.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 20000; }, 40000));
+  // The bar, as the subscriber brings it up with the mouse, shows the mark and the length.
+  QTest::mouseMove(picture, picture->rect().center());
+  QTest::mouseMove(picture, picture->rect().center() + QPoint(0, 40));
+  ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->recording_mark()->isVisible(); }, 5000));
+  EXPECT_TRUE(bar->recording_mark()->text().startsWith(QLatin1String("REC 0:2"))) << bar->recording_mark()->text().toStdString();
+  EXPECT_TRUE(bar->record_button()->isVisible());
+  kelvotest::screenshot("app-recording");
+  QTest::keyClick(picture, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 10000));
+  EXPECT_EQ(recording.state(), ChannelRecording::State::Off);
+  EXPECT_TRUE(waitUntil([&] { return !bar->recording_mark()->isVisible(); }, 3000));
+  const Probed whole = ffprobe(first);
+  EXPECT_NEAR(whole.seconds, 20.5, 2.5);
+  EXPECT_EQ(whole.count, 2);
+  EXPECT_EQ(whole.streams, (QStringList{QStringLiteral("audio"), QStringLiteral("video")}));
+
+  // The second recording, by the bar's button; its viewer is killed midway.
+  bar->record_button()->click();
+  ASSERT_TRUE(waitUntil([&] { return recording.state() == ChannelRecording::State::Recording; }, 10000));
+  const QString second = recording.filePath();
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 8000; }, 30000));
+  const qint64 pid = static_cast<QProcessViewer&>(player.viewerProcess()).processId();
+  ASSERT_GT(pid, 0);
+  ::kill(pid_t(pid), SIGKILL);
+  ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 15000)) << "the killed viewer's recording is kept";
+  EXPECT_TRUE(QFileInfo(second).size() > 0);
+  EXPECT_TRUE(QDir(player.settings().mediaPath()).entryList({QStringLiteral(".recording-*")}, QDir::Files | QDir::Hidden).isEmpty())
+      << "no file is left under the viewer's own name";
+  player.playback().transport().stopClicked();
+
+  // Both in the library, where the killed one plays in the local player.
+  player.showLibrary();
+  mediaLibrary* library = player.library();
+  ASSERT_TRUE(library);
+  ASSERT_TRUE(waitUntil([&] { return library->isPageLoaded(); }, 30000));
+  const QList<MediaInfo>& titles = library->navigator().playlist();
+  int killedAt = -1;
+  QStringList shown;
+  for (int i = 0; i < titles.size(); ++i) {
+    shown << titles.at(i).videoFileName();
+    if (titles.at(i).videoFileName() == QFileInfo(second).fileName()) killedAt = i;
+  }
+  EXPECT_TRUE(shown.contains(QFileInfo(first).fileName())) << shown.join(u'|').toStdString();
+  ASSERT_GE(killedAt, 0) << shown.join(u'|').toStdString();
+  library->navigator().playFromEntry(killedAt);
+  MpvMediaControl& control = player.wmpPlayer();
+  ASSERT_TRUE(waitUntil([&] { return control.playState() == MediaControl::PlayState::Playing; }, 20000));
+  EXPECT_TRUE(waitUntil([&] { return control.currentPosition() >= 3.0; }, 20000)) << "it plays on";
+  EXPECT_GT(control.duration(), 5.0);
+
+  // Delete in the library asks, then takes the recording off the disk, even while it plays.
+  player.showLibrary();
+  library->navigator().pointAt(MediaLibraryNavigator::Section::Playlist, killedAt);
+  QTest::keyClick(library, Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return player.messages().openQuestion() != nullptr; }));
+  QTest::mouseClick(player.messages().openQuestion()->YesControl(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(second); }));
+  EXPECT_EQ(library->navigator().playlist().size(), shown.size() - 1) << "and out of the library";
+  EXPECT_TRUE(QFileInfo::exists(first)) << "the other recording stays";
+}

@@ -1,0 +1,162 @@
+// The shell's side of recording a live channel: refusals before the viewer is asked, the name the
+// viewer's file takes, the bar's mark, and the ends of a recording (Ctrl+R again, the viewer gone,
+// the viewer's refusal).
+#include "shell/guide/ChannelRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include "shell/guide/h264Player.h"
+#include "shell/library/Recordings.h"
+#include "shell/session/ControlBarModel.h"
+#include "tests/shell/guide/support/PlaybackFakes.h"
+#include "tests/shell/session/QtTestSupport.h"
+#include "winmsg/Messages.h"
+
+using kelvotest::waitUntil;
+
+class ChannelRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelvotest::coreApp();
+    channel.mediaTitle = QStringLiteral("Kelvo News");
+    channel.streamtype = QStringLiteral("iptv");
+    ChannelRecording::Hooks h;
+    h.mediaPath = [this] { return cache.path() + QLatin1Char('/'); };
+    h.freeBytes = [this](const QString&) { return freeBytes; };
+    h.playing = [this]() -> const MediaInfo& { return channel; };
+    h.liveChannelPlaying = [this] { return live && player.PlayerCurrentStatus() == h264Player::Status::Playing; };
+    h.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(20, 0, 12)); };
+    recording = std::make_unique<ChannelRecording>(player, messages, bar, h);
+    player.loadContent(QStringLiteral("rvs://h/news"));
+    viewer = winmsg::Endpoint::create();
+    notify(winmsg::WM_VIEWER_STARTED, viewer->handle());
+  }
+  // Posts a notification as the running viewer would, and waits until it was handled.
+  void notify(quint64 message, qint64 wParam, qint64 lParam = 0) {
+    QSignalSpy spy(&player, &h264Player::notification);
+    ASSERT_TRUE(winmsg::post(player.notificationHandle(), message, wParam, lParam));
+    ASSERT_TRUE(waitUntil([&] { return spy.size() == 1; }));
+  }
+  // The recording command the viewer got, if any.
+  std::optional<winmsg::Message> command() {
+    for (std::optional<winmsg::Message> m; (m = viewer->read(300));)
+      if (m->message == winmsg::WM_VIEWER_RECORD) return m;
+    return std::nullopt;
+  }
+  QString path(const QString& name) const { return QDir(cache.path()).filePath(name); }
+  QStringList files() const { return QDir(cache.path()).entryList(QDir::Files | QDir::Hidden); }
+  // The viewer makes its file, as it does when the recording starts.
+  void viewerWrites(qint64 number, const QByteArray& bytes) {
+    QFile f(path(QStringLiteral(".recording-%1.ts").arg(number)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    f.write(bytes);
+  }
+
+  QTemporaryDir cache;
+  MediaInfo channel;
+  bool live = true;
+  qint64 freeBytes = qint64(50) << 30;
+  FakeViewerProcess process;
+  FakePlaybackWindow window;
+  h264Player player{process, window};
+  FakeShellMessages messages;
+  ControlBarModel bar;
+  std::unique_ptr<winmsg::Endpoint> viewer;
+  std::unique_ptr<ChannelRecording> recording;
+};
+
+TEST_F(ChannelRecordingTest, RefusedWithASayingBeforeTheViewerIsAskedBelowTheLowSpaceMarkOrOffALiveChannel) {
+  const struct {
+    const char* name;
+    bool live;
+    qint64 free;
+    QString message;
+  } cases[] = {
+      {"on-demand title", false, qint64(50) << 30, ChannelRecording::notLiveText()},
+      {"at the low-space mark", true, 512000000, ChannelRecording::lowSpaceText()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    live = c.live;
+    freeBytes = c.free;
+    messages.messages.clear();
+    recording->toggle();
+    EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+    EXPECT_EQ(messages.messages, QStringList{c.message});
+    EXPECT_FALSE(command()) << "the viewer is not asked";
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(bar.recording());
+  }
+}
+
+TEST_F(ChannelRecordingTest, TheViewersFileTakesTheChannelsNameAndCtrlRAgainFinishesIt) {
+  QSignalSpy finished(recording.get(), &ChannelRecording::finished);
+  // A recording of the same minute is already there: this one goes beside it.
+  QFile(path(QStringLiteral("Kelvo News 2026-12-13 20.00.rec.ts"))).open(QIODevice::WriteOnly);
+  recording->toggle();
+  const std::optional<winmsg::Message> start = command();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->wParam, 1);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Asked);
+  EXPECT_TRUE(bar.recording());
+  EXPECT_EQ(bar.recordingText(), QStringLiteral("REC 0:00"));
+  const QString named = path(QStringLiteral("Kelvo News 2026-12-13 20.00 (2).rec.ts"));
+  EXPECT_EQ(recording->filePath(), named);
+  EXPECT_TRUE(QFileInfo::exists(named)) << "the name is taken at once";
+
+  // The viewer's file, open as the viewer holds it while it records.
+  QFile written(path(QStringLiteral(".recording-%1.ts").arg(start->lParam)));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  written.write("first part ");
+  notify(winmsg::WM_VIEWER_RECORDING, 1, 65000);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Recording);
+  EXPECT_EQ(bar.recordingText(), QStringLiteral("REC 1:05"));
+  written.write("written after the name");
+  written.close();
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".recording-%1.ts").arg(start->lParam))));
+
+  recording->toggle();
+  const std::optional<winmsg::Message> stop = command();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->wParam, 0);
+  notify(winmsg::WM_VIEWER_RECORDING, 2, 66000);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+  EXPECT_FALSE(bar.recording());
+  ASSERT_EQ(finished.size(), 1);
+  const MediaInfo done = finished.at(0).at(0).value<MediaInfo>();
+  EXPECT_TRUE(Recordings::isRecording(done));
+  EXPECT_EQ(done.mediaTitle, QStringLiteral("Kelvo News 2026-12-13 20.00 (2)"));
+  QFile kept(named);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("first part written after the name"));
+}
+
+TEST_F(ChannelRecordingTest, EndsWithTheViewerAndLeavesNothingWhenTheViewerRefuses) {
+  QSignalSpy finished(recording.get(), &ChannelRecording::finished);
+  recording->toggle();
+  std::optional<winmsg::Message> start = command();
+  ASSERT_TRUE(start);
+  notify(winmsg::WM_VIEWER_RECORDING, 3, ENOSPC);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+  EXPECT_EQ(messages.messages.value(0), ChannelRecording::lowSpaceText());
+  EXPECT_TRUE(files().isEmpty()) << "the name's empty file goes";
+  EXPECT_TRUE(finished.isEmpty());
+
+  // The viewer was killed (or the channel changed) while it recorded: what it wrote is kept.
+  recording->toggle();
+  start = command();
+  ASSERT_TRUE(start);
+  viewerWrites(start->lParam, "cut short");
+  player.unloadContent();
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+  ASSERT_EQ(finished.size(), 1);
+  EXPECT_EQ(files(), QStringList{QStringLiteral("Kelvo News 2026-12-13 20.00.rec.ts")});
+  EXPECT_FALSE(bar.recordAvailable()) << "nothing plays to record";
+}

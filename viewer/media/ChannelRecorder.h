@@ -1,0 +1,111 @@
+// Records the units of a live channel into an MPEG transport stream file as they are received:
+// remuxed, never re-encoded, and flushed often so that a file cut by a crash or a kill still plays.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "viewer/media/MyPacket.h"
+#include "viewer/media/StreamInfo.h"
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace VidarinCore {
+
+class ChannelRecorder {
+ public:
+  // Idle: nothing asked yet. Recording: the file grows (it starts at the first key picture).
+  // Finished: stopped by request with a readable file. Refused: not started (too little space, no
+  // stream described yet, the file could not be made). DiskFull: the disk (or the file size limit)
+  // stopped it; what was written stays. Failed: another write error stopped it the same way.
+  enum class State { Idle = 0, Recording = 1, Finished = 2, Refused = 3, DiskFull = 4, Failed = 5 };
+  enum class Kind { Video, Audio };
+
+  // The movie cache manager's low-space mark: it warns when the free space, counted in units of
+  // 1,024,000,000 bytes and rounded (half to even), is below one: up to and including half a unit.
+  static constexpr std::int64_t kLowSpaceBytes = 512000000;
+  // How often what the muxer holds goes to the file: at most this much is lost to a kill.
+  static constexpr double kFlushSeconds = 0.25;
+
+  struct Status {
+    State state = State::Idle;
+    std::int64_t lengthMs = 0;  // stream time from the first key picture to the latest unit
+    std::int64_t bytes = 0;     // handed to the file so far
+    int error = 0;              // errno of the failure that stopped it, 0 otherwise
+  };
+
+  // Free bytes for the subscriber on the volume that holds `folder`; negative when unknown.
+  using FreeSpace = std::function<std::int64_t(const std::string& folder)>;
+  static std::int64_t systemFreeSpace(const std::string& folder);
+
+  explicit ChannelRecorder(std::int64_t minimumFreeBytes = kLowSpaceBytes, FreeSpace freeSpace = systemFreeSpace);
+  ~ChannelRecorder();
+  ChannelRecorder(const ChannelRecorder&) = delete;
+  ChannelRecorder& operator=(const ChannelRecorder&) = delete;
+
+  // The channel's two streams, from its information blocks (reading thread). A recording needs both.
+  void describe(const VideoStreamInfo& video, const AudioStreamInfo& audio);
+  // Opens `path` (made or emptied) and starts; returns the state it leads to: Recording or Refused.
+  // A recording already running goes on (Recording).
+  State start(const std::string& path);
+  // One received unit (reading thread); pieces of a large picture (full units with one time
+  // stamp) are joined first. Does nothing unless recording.
+  void write(Kind kind, const UnitRecord& record);
+  // Ends the file cleanly; Finished, or the state it had already ended in.
+  State stop();
+
+  Status status() const;
+  State state() const { return status().state; }
+  // Called on every change of state, on the thread that made it, with the recorder's lock held:
+  // it may read the given status but must not call back into the recorder.
+  std::function<void(const Status&)> stateChanged;
+
+ private:
+  bool openMuxer();
+  void closeMuxer(bool trailer);
+  void writeVideo(const std::uint8_t* data, std::size_t size, std::int64_t stamp);
+  void writeAudio(const std::uint8_t* data, std::size_t size, std::int64_t stamp);
+  void emitPacket(int stream, const std::uint8_t* data, std::size_t size, std::int64_t pts90k, std::int64_t dts90k,
+                  bool key);
+  void flushPendingPicture();
+  void checkFlush(double streamSeconds);
+  void fail(int error);
+  void setState(State s);
+  // The muxer's output (libavformat 5 hands the bytes over as non-const).
+  static int writeToFile(void* opaque, std::uint8_t* data, int size);
+  static bool isKeyPicture(const std::uint8_t* data, std::size_t size);
+
+  const std::int64_t minimumFreeBytes_;
+  const FreeSpace freeSpace_;
+  mutable std::mutex lock_;
+  Status status_;
+  bool described_ = false;
+  VideoStreamInfo video_;
+  AudioStreamInfo audio_;
+
+  int fd_ = -1;
+  AVFormatContext* muxer_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  std::int64_t origin90k_ = -1;  // the first key picture's time; -1 until it came
+  std::int64_t last90k_ = 0;
+  std::int64_t lastDts90k_ = INT64_MIN;
+  std::int64_t lastAudio90k_ = INT64_MIN;
+  std::int64_t frame90k_ = 3600;  // one picture's duration
+  std::int64_t videoCount_ = 0;
+  std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> reorder_;
+  std::vector<std::uint8_t> pending_;  // a picture whose pieces are still coming
+  std::int64_t pendingStamp_ = 0;
+  std::int32_t lastPieceSize_ = 0;
+  double lastFlush_ = 0.0;
+  int writeError_ = 0;
+};
+
+const char* recorderStateName(ChannelRecorder::State s);
+
+}  // namespace VidarinCore
