@@ -20,6 +20,7 @@ extern "C" {
 
 #include "viewer/media/AccessUnitJoiner.h"
 #include "viewer/media/LogFile.h"
+#include "viewer/media/MuxerLibrary.h"
 #include "viewer/media/TimeshiftStore.h"
 
 namespace VidarinCore {
@@ -119,9 +120,11 @@ ChannelRecorder::State ChannelRecorder::start(const std::string& path) {
 }
 
 bool ChannelRecorder::openMuxer() {
-  if (avformat_alloc_output_context2(&muxer_, nullptr, "mpegts", nullptr) < 0 || !muxer_) return false;
-  AVStream* v = avformat_new_stream(muxer_, nullptr);
-  AVStream* a = avformat_new_stream(muxer_, nullptr);
+  mux_ = MuxerLibrary::get();
+  if (!mux_) return false;
+  if (mux_->allocOutput(&muxer_, nullptr, "mpegts", nullptr) < 0 || !muxer_) return false;
+  AVStream* v = mux_->newStream(muxer_, nullptr);
+  AVStream* a = mux_->newStream(muxer_, nullptr);
   if (!v || !a) return false;
   v->time_base = k90k;
   v->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -144,32 +147,32 @@ bool ChannelRecorder::openMuxer() {
   if (!setConfig(v->codecpar, video_.config) || !setConfig(a->codecpar, audio_.config)) return false;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
   if (!buffer) return false;
-  io_ = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &ChannelRecorder::writeToFile, nullptr);
+  io_ = mux_->allocIo(buffer, kIoBufferBytes, 1, this, nullptr, &ChannelRecorder::writeToFile, nullptr);
   if (!io_) {
     av_free(buffer);
     return false;
   }
   muxer_->pb = io_;
   muxer_->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_write_header(muxer_, nullptr) < 0) return false;
-  avio_flush(io_);
+  if (mux_->writeHeader(muxer_, nullptr) < 0) return false;
+  mux_->flushIo(io_);
   return writeError_ == 0 && io_->error >= 0;
 }
 
 void ChannelRecorder::closeMuxer(bool trailer) {
   if (muxer_ && trailer) {
     flushPendingPicture();
-    if (writeError_ == 0) av_write_trailer(muxer_);
-    if (io_) avio_flush(io_);
+    if (writeError_ == 0) mux_->writeTrailer(muxer_);
+    if (io_) mux_->flushIo(io_);
     if (writeError_ == 0 && io_ && io_->error < 0) writeError_ = EIO;
   }
   if (io_) {
     av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    mux_->freeIo(&io_);
   }
   if (muxer_) {
     muxer_->pb = nullptr;
-    avformat_free_context(muxer_);
+    mux_->freeContext(muxer_);
     muxer_ = nullptr;
   }
   if (fd_ >= 0) {
@@ -298,7 +301,7 @@ void ChannelRecorder::emitPacket(int stream, const std::uint8_t* data, std::size
     pkt->pts = av_rescale_q(pts90k, k90k, st->time_base);
     pkt->dts = av_rescale_q(dts90k, k90k, st->time_base);
     if (key) pkt->flags |= AV_PKT_FLAG_KEY;
-    const int rc = av_write_frame(muxer_, pkt);
+    const int rc = mux_->writeFrame(muxer_, pkt);
     if (rc < 0 && writeError_ == 0 && io_ && io_->error >= 0) {
       char text[AV_ERROR_MAX_STRING_SIZE] = {};
       av_strerror(rc, text, sizeof text);
@@ -315,8 +318,8 @@ void ChannelRecorder::checkFlush(double streamSeconds) {
   if (streamSeconds - lastFlush_ < kFlushSeconds && streamSeconds >= lastFlush_) return;
   lastFlush_ = streamSeconds;
   // The muxer's part-filled packets and the buffer go to the file: a kill loses at most this much.
-  av_write_frame(muxer_, nullptr);
-  avio_flush(io_);
+  mux_->writeFrame(muxer_, nullptr);
+  mux_->flushIo(io_);
   if (writeError_ != 0 || io_->error < 0) fail(writeError_ ? writeError_ : EIO);
 }
 

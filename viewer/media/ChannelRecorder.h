@@ -18,6 +18,8 @@ struct AVIOContext;
 
 namespace VidarinCore {
 
+struct MuxerLibrary;
+
 class ChannelRecorder {
  public:
   // Idle: nothing asked yet. Recording: the file grows (it starts at the first key picture).
@@ -90,6 +92,7 @@ class ChannelRecorder {
   AudioStreamInfo audio_;
 
   int fd_ = -1;
+  const MuxerLibrary* mux_ = nullptr;  // set by the first openMuxer; muxer_ and io_ come from it
   AVFormatContext* muxer_ = nullptr;
   AVIOContext* io_ = nullptr;
   std::int64_t origin90k_ = -1;  // the first key picture's time; -1 until it came
