@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <utility>
 
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/session/MessageEndpoint.h"
@@ -49,9 +48,7 @@ void h264Player::loadContent(const QString& url) {
 void h264Player::start(const QString& url, qint64 sec, bool withPosition) {
   // A viewer replaced by another (a bitrate switch, a new channel): its last picture stays until
   // the next one draws, instead of the resting colour showing through wherever a window uncovers it.
-  // Taken once the next viewer is on its way (see launchPending): the screen keeps the old picture
-  // meanwhile, and the grab no longer delays the old viewer's end and so the new one's start.
-  keepOnLaunch_ = status_ == Status::Playing && process_.isRunning();
+  if (status_ == Status::Playing && process_.isRunning()) window_.keepPictureUntilNext();
   // A viewer paused over its timeshift store still runs: its store goes with it.
   if (status_ == Status::Playing || timeshiftPaused()) unloadContent();
   normalScreen();
@@ -82,8 +79,6 @@ void h264Player::launchPending() {
   if (recordingFolder) process_.setEnvironmentValue(QStringLiteral("KELVO_RECORDING_FOLDER"), recordingFolder());
   openWatch_.start(kOpenLimitMs);
   process_.start(program_, pendingArguments_);
-  // The new viewer needs a tenth of a second and more before it can draw: time to take the picture.
-  if (std::exchange(keepOnLaunch_, false)) window_.keepPictureUntilNext();
 }
 
 void h264Player::endRun() {

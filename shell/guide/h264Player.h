@@ -148,7 +148,6 @@ class h264Player : public QObject {
   std::unique_ptr<MessageEndpoint> endpoint_;
   QStringList pendingArguments_;
   bool pendingLaunch_ = false;
-  bool keepOnLaunch_ = false;  // the replaced viewer's picture is taken when the next one starts
   bool opened_ = false;   // WM_VIEWER_ACTIVE 1 came
   bool ended_ = false;    // finished, stream ended or its last message came
   quint64 run_ = 0;
