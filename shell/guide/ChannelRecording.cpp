@@ -24,13 +24,6 @@ enum ViewerState : qint64 { kRecording = 1, kFinished = 2, kRefused = 3, kDiskFu
 // Names tried when another recording takes the same one at the same moment.
 constexpr int kNameTries = 5;
 
-QString lengthText(qint64 ms) {
-  const qint64 s = qMax<qint64>(0, ms) / 1000;
-  if (s >= 3600)
-    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg((s % 3600) / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 ChannelRecording::ChannelRecording(h264Player& viewer, ShellMessages& messages, ControlBarModel& bar, Hooks hooks,
@@ -40,7 +33,7 @@ ChannelRecording::ChannelRecording(h264Player& viewer, ShellMessages& messages, 
   connect(&viewer_, &h264Player::statusChanged, this, &ChannelRecording::onViewerStatus);
 }
 
-QString ChannelRecording::markText(qint64 ms) { return QStringLiteral("REC ") + lengthText(ms); }
+QString ChannelRecording::markText(qint64 ms) { return QStringLiteral("REC ") + h264Player::SpanString(ms); }
 
 QString ChannelRecording::lowSpaceText() {
   return QStringLiteral("There is less than 1GB left for the movie cache: the channel is not recorded. Free up "
@@ -131,7 +124,7 @@ void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
       messages_.showMessage(
           (wParam == kDiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
                                : QStringLiteral("The recording could not be written further and stopped. ")) +
-          QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(lengthText(lengthMs_), name_));
+          QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(h264Player::SpanString(lengthMs_), name_));
       end(true, true);
       break;
     default:

@@ -133,14 +133,16 @@ bool h264Player::startRecording(qint64 number) {
 
 bool h264Player::stopRecording() { return viewerWindow_ && winmsg::post(viewerWindow_, winmsg::WM_VIEWER_RECORD, 0, 0); }
 
-QString h264Player::BehindLiveString(qint64 ms) {
+QString h264Player::BehindLiveString(qint64 ms) { return QLatin1Char('-') + SpanString(ms); }
+
+QString h264Player::SpanString(qint64 ms) {
   const qint64 seconds = std::max<qint64>(0, ms) / 1000;
   if (seconds >= 3600)
-    return QStringLiteral("-%1:%2:%3")
+    return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600)
         .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("-%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 void h264Player::stopPlaying() {

@@ -98,6 +98,8 @@ class h264Player : public QObject {
 
   // "-2:35" behind live; "-1:02:05" beyond an hour.
   static QString BehindLiveString(qint64 ms);
+  // A span of wall time: "2:35", "1:02:05" beyond an hour (negative spans count as none).
+  static QString SpanString(qint64 ms);
 
   QString currentPositionString() const { return TimeString(currentPosition_); }
   QString currentdurationString() const { return TimeString(duration_); }
