@@ -57,6 +57,21 @@ QList<pid_t> shellProcesses() {
   return mine;
 }
 
+// Processes outside the shell that map the browser engine's library. Proportional set sizes split
+// each shared page among every process that maps it, so another shell running beside the bench (a
+// test, a second player) takes its share of the engine's code off this figure.
+int otherEngineUsers(const QList<pid_t>& ours) {
+  int others = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool ok = false;
+    const pid_t pid = entry.toInt(&ok);
+    if (!ok || ours.contains(pid)) continue;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore")) ++others;
+  }
+  return others;
+}
+
 // CPU seconds (user and system) of the shell's processes so far.
 double cpuSeconds(const QList<pid_t>& pids) {
   const double tick = double(sysconf(_SC_CLK_TCK));
@@ -132,6 +147,7 @@ int main() {
     }
   }
   const int browsers = int(shellPids.size()) - 1;
+  const int others = otherEngineUsers(shellPids);
   if (qEnvironmentVariable("KELVO_BENCH_DETAIL") == QLatin1String("2")) {
     QFile maps(QStringLiteral("/proc/self/smaps"));
     maps.open(QIODevice::ReadOnly);
@@ -169,6 +185,6 @@ int main() {
   if (qEnvironmentVariableIsSet("KELVO_BENCH_DETAIL"))
     for (pid_t pid : playing) std::printf("cpu %d %.4f s\n", pid, cpuSeconds({pid}));
   const double cpu = (cpuSeconds(playing) - before) / (double(wall.elapsed()) / 1000.0);
-  std::printf("result %lld %ld %d %.4f\n", toGuide, pss / 1024, browsers, cpu);
+  std::printf("result %lld %ld %d %.4f %d\n", toGuide, pss / 1024, browsers, cpu, others);
   return 0;
 }

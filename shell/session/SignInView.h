@@ -23,6 +23,7 @@ class SignInView {
   virtual void prepareGuide() = 0;
   // Loads the guide's first page while the guide stays hidden.
   virtual void loadGuide(const QString& url) = 0;
+  // True while the guide's loading browser has its first page under way.
   virtual bool guideBusy() const = 0;
   // The main window full screen with its menu button; the control bar placed and hidden.
   virtual void showMainWindow() = 0;

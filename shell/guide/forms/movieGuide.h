@@ -34,6 +34,7 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   void startEngine() override;
   void loadFirstPage(const QString& url) override;
   bool isBusy() const override { return bufferBusy_ || visibleBusy_; }
+  bool isLoading() const override { return bufferBusy_; }
   void showGuide() override;
   void hideGuide() override;
   bool isGuideVisible() const override { return isVisible(); }

@@ -17,6 +17,9 @@ class GuideForm {
   virtual void loadFirstPage(const QString& url) = 0;
   // True while the loading browser (and the visible one following it) has not finished.
   virtual bool isBusy() const = 0;
+  // True while the loading browser has not finished its page: what the sign-in waits for (the
+  // visible browser follows while the guide is still hidden).
+  virtual bool isLoading() const = 0;
   // Shows the guide over the main window and brings it to the front.
   virtual void showGuide() = 0;
   virtual void hideGuide() = 0;

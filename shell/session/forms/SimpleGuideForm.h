@@ -16,6 +16,7 @@ class SimpleGuideForm : public QWidget, public GuideForm {
   void startEngine() override;
   void loadFirstPage(const QString& url) override;
   bool isBusy() const override { return bufferBusy_ || visibleBusy_; }
+  bool isLoading() const override { return bufferBusy_; }
   void showGuide() override;
   void hideGuide() override { hide(); }
   bool isGuideVisible() const override { return isVisible(); }

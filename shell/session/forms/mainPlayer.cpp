@@ -178,7 +178,7 @@ void mainPlayer::loadGuide(const QString& url) {
   guide_->loadFirstPage(url);
 }
 
-bool mainPlayer::guideBusy() const { return guide_ && guide_->isBusy(); }
+bool mainPlayer::guideBusy() const { return guide_ && guide_->isLoading(); }
 
 void mainPlayer::showMainWindow() {
   Twips::showFullScreenOnPrimary(this);

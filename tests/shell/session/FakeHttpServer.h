@@ -20,7 +20,8 @@ class FakeHttpServer : public QObject {
           if (!pending.contains("\r\n\r\n") || !answer_) return;
           requests_ << pending.left(pending.indexOf("\r\n"));
           s->setProperty("pending", QByteArray());
-          QTimer::singleShot(delayMs_, s, [this, s] { reply(s); });
+          const int delay = requests_.size() > 1 && laterDelayMs_ >= 0 ? laterDelayMs_ : delayMs_;
+          QTimer::singleShot(delay, s, [this, s] { reply(s); });
         });
       }
     });
@@ -28,6 +29,8 @@ class FakeHttpServer : public QObject {
   QString url(const QString& path = "/version.xml") const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
   }
+  // Every answer after the first is held back this long (a page that is slow the second time).
+  void holdLaterAnswers(int ms) { laterDelayMs_ = ms; }
   // The first request line, e.g. "GET /version.xml?1.0.25 HTTP/1.1".
   QByteArray requestLine() const { return requests_.value(0); }
   QByteArrayList requests() const { return requests_; }
@@ -45,6 +48,7 @@ class FakeHttpServer : public QObject {
   QByteArrayList requests_;
   bool answer_;
   int delayMs_;
+  int laterDelayMs_ = -1;
 };
 
 inline QByteArray versionDocument(const QByteArray& newer, const QByteArray& required = "no") {

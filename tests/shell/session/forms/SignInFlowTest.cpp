@@ -124,6 +124,30 @@ TEST_F(SignInFlowTest, TheGuideWaitsForItsTimerThoughItsPageLoadedEarly) {
   EXPECT_TRUE(window->guide()->currentLocation().contains("/start.html"));
 }
 
+// The main window and the guide timer wait for the loading browser only: the visible browser
+// follows it while the guide is still hidden, so a slow second load costs the subscriber nothing.
+TEST_F(SignInFlowTest, TheMainWindowComesOnceTheLoadingBrowserHasThePageNotTheVisibleOne) {
+  FakeHttpServer guidePage("<html><body style='background:#203060'><h1>Guide</h1></body></html>", true, 0, "text/html");
+  guidePage.holdLaterAnswers(1500);
+  QByteArray list = validMovieList();
+  list.replace("http://guide.example/start.aspx?x=1", guidePage.url("/start.html").toUtf8());
+  FakeAuthServer server("RPL_ACCEPTED", {list});
+  startShell(server.address());
+  QObject::connect(&shell->signIn.authClient(), &AuthClient::chunkHandled, &server, [&] { server.sendNext(); });
+  bool followingAtMainWindow = false;
+  QObject::connect(&shell->signIn, &SignInFlow::signedIn, [&] {
+    followingAtMainWindow = window->guide() && !window->guide()->isLoading() && window->guide()->isBusy();
+  });
+  QSignalSpy signedIn(&shell->signIn, &SignInFlow::signedIn);
+
+  typeAndEnter("demo", "alice", "secret");
+  ASSERT_TRUE(waitUntil([&] { return signedIn.size() == 1; }));
+  EXPECT_TRUE(followingAtMainWindow);
+  ASSERT_TRUE(waitUntil([&] { return window->guide()->isGuideVisible() && !window->guide()->isBusy(); }));
+  EXPECT_GE(guidePage.requests().size(), 2);
+  EXPECT_TRUE(window->guide()->currentLocation().contains("/start.html"));
+}
+
 TEST_F(SignInFlowTest, RefusalsReturnToTheLoginPageWithTheFieldsKept) {
   QByteArray noGuide = validMovieList();
   noGuide.replace(" epgGuide=\"http://guide.example/start.aspx?x=1\"", "");
