@@ -17,8 +17,10 @@ class QProcessViewer : public ViewerProcess {
  public:
   // The viewer gets this long to end by itself before it is killed.
   static constexpr int kGraceMs = 2000;
-  // The spare starts this long after a viewer, so that its own start-up does not slow that one's.
-  static constexpr int kSpareDelayMs = 1000;
+  // The spare starts this long after a viewer, so that its own start-up does not slow that one's
+  // (whose first picture comes within about a third of a second), yet stands ready for a
+  // subscriber stepping through the channels about once a second.
+  static constexpr int kSpareDelayMs = 500;
 
   explicit QProcessViewer(QObject* parent = nullptr);
   ~QProcessViewer() override;
