@@ -1,14 +1,17 @@
 // How long playback takes to show a picture in the real shell against the reference headend on
 // loopback: a click on a live channel, a click on a free title (its web requests included), the
-// launcher restarting the viewer after a pause, and a plain viewer start for comparison.
+// launcher restarting the viewer after a pause, and a plain viewer start for comparison; and the
+// memory of the spare viewer that stands by for the next start.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "bench/shell/MedianLine.h"
+#include "shell/guide/QProcessViewer.h"
 #include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -51,6 +54,15 @@ void rest(ShellUnderTest& shell) {
 }
 
 void print(const char* what, const std::vector<double>& ms) { shellbench::printMedian(58, what, ms); }
+
+// Proportional set size of a process in KiB (0 when it cannot be read).
+long pssKiB(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
 
 }  // namespace
 
@@ -121,5 +133,12 @@ int main() {
   print("plain viewer start of the same live channel", plain);
   print("pause (key to the viewer process gone)", pause);
   print("resume after a pause (a new viewer at the position)", resume);
+  // Standing by since the last start, its start-up done.
+  auto& process = static_cast<QProcessViewer&>(shell.player->viewerProcess());
+  waitUntil([&] { return process.spareProcessId() > 0; }, 10000);
+  kelvotest::pump(1000);
+  const long spare = process.spareProcessId() > 0 ? pssKiB(process.spareProcessId()) : 0;
+  std::printf("%-58s %9.1f MiB\n", "spare viewer standing by, proportional set size", double(spare) / 1024);
+  std::printf("figure\tshell: spare viewer standing by (PSS)\t%.1f\tMiB\t\t\tlower\n", double(spare) / 1024);
   return 0;
 }

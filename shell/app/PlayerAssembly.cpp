@@ -38,6 +38,8 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   signIn_ = std::make_unique<SignInFlow>(settings_, sessionData_, w);
   connect(&w, &mainPlayer::loginSubmitted, signIn_.get(), &SignInFlow::submit);
   connect(&w, &mainPlayer::exitStarted, signIn_.get(), &SignInFlow::leave);
+  // No viewer process outlives the exit, the spare standing by included.
+  connect(&w, &mainPlayer::exited, &viewerProcess_, &QProcessViewer::endSpares);
   windowPlayback_ = std::make_unique<MainWindowPlayback>(w);
   messages_ = std::make_unique<QtShellMessages>(&w);
   dialogs_ = std::make_unique<QtFlowDialogs>(&w);

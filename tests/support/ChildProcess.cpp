@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -51,7 +53,11 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, Options options) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int input[2] = {-1, -1};
+  if (options.pipeInput && ::pipe2(input, O_CLOEXEC) == 0)
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::vector<std::string> env = environmentWith(options.env);
   std::vector<char*> argp = pointers(argv);
   std::vector<char*> envp = pointers(env);
@@ -61,6 +67,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, Options options) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) pid_ = -1;
   if (fds[1] >= 0) ::close(fds[1]);
+  if (input[0] >= 0) ::close(input[0]);
+  in_ = input[1];
   out_ = fds[0];
   if (out_ >= 0) ::fcntl(out_, F_SETFL, O_NONBLOCK);
 }
@@ -72,6 +80,24 @@ ChildProcess::~ChildProcess() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (out_ >= 0) ::close(out_);
+  closeInput();
+}
+
+bool ChildProcess::writeInput(const std::string& text) {
+  // A child that is gone must not end the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = in_ < 0 ? -1 : ::write(in_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+void ChildProcess::closeInput() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
 }
 
 bool ChildProcess::signal(int sig) const { return pid_ > 0 && !status_ && ::kill(pid_, sig) == 0; }
@@ -123,6 +149,10 @@ std::optional<int> ChildProcess::exitCode(std::chrono::milliseconds limit) {
   const std::optional<int> st = waitExit(limit);
   if (!st || !WIFEXITED(*st)) return std::nullopt;
   return WEXITSTATUS(*st);
+}
+
+int ChildProcess::run(std::vector<std::string> argv, std::chrono::milliseconds limit) {
+  return run(std::move(argv), limit, Options{{}, false});
 }
 
 int ChildProcess::run(std::vector<std::string> argv, std::chrono::milliseconds limit, Options options) {

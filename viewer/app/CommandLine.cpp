@@ -27,6 +27,10 @@ winmsg::Handle parseHandle(const char* text) {
   return value > 0 ? static_cast<winmsg::Handle>(value) : 0;
 }
 
+bool isStandbyCommandLine(int argc, const char* const* argv) {
+  return argc == 2 && argv && argv[1] && std::strcmp(argv[1], kStandbyOption) == 0;
+}
+
 std::optional<ViewerArguments> parseCommandLine(int argc, const char* const* argv) {
   const int given = argc - 1;
   if (given < 3 || !argv) return std::nullopt;

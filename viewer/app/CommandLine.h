@@ -30,6 +30,11 @@ int parseDecimal(const char* text);
 // A window handle written in decimal; anything that is not a positive number becomes 0 (no window).
 winmsg::Handle parseHandle(const char* text);
 
+// The one argument of a viewer started ahead of need: it waits for its real arguments on standard
+// input (see StandbyInput.h) and then runs as if started with them.
+constexpr const char* kStandbyOption = "--standby";
+bool isStandbyCommandLine(int argc, const char* const* argv);
+
 // nullopt when there are fewer than three arguments after the program name. The start position is
 // read only with exactly four arguments, start and prebuffer only with exactly five.
 std::optional<ViewerArguments> parseCommandLine(int argc, const char* const* argv);

@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "viewer/media/SdlAudioOutput.h"
+#include "viewer/media/SdlSubsystems.h"
 #include "viewer/media/SdlVideoRenderer.h"
 
 namespace VidarinCore {
@@ -12,11 +15,14 @@ namespace {
 struct Entry {
   std::string_view name;
   Outputs (*make)();
+  void (*prepare)();
 };
 
 const Entry kTable[] = {
-    {"sdl", [] { return Outputs{std::make_unique<SdlVideoRenderer>(), std::make_unique<SdlAudioOutput>()}; }},
-    {"null", [] { return Outputs{std::make_unique<NullVideoSink>(), std::make_unique<NullSoundSink>()}; }},
+    {"sdl", [] { return Outputs{std::make_unique<SdlVideoRenderer>(), std::make_unique<SdlAudioOutput>()}; },
+     // Not the sound: its subsystem may open the device, which a viewer that never plays must not hold.
+     [] { sdlStart(SDL_INIT_VIDEO); }},
+    {"null", [] { return Outputs{std::make_unique<NullVideoSink>(), std::make_unique<NullSoundSink>()}; }, [] {}},
 };
 }  // namespace
 
@@ -26,12 +32,17 @@ std::optional<Outputs> makeOutputs(std::string_view name) {
   return std::nullopt;
 }
 
-Outputs outputsFromEnvironment() {
+namespace {
+const Entry& entryFromEnvironment() {
   const char* name = std::getenv(kOutputsVariable);
-  if (name) {
-    if (std::optional<Outputs> chosen = makeOutputs(name)) return std::move(*chosen);
-  }
-  return std::move(*makeOutputs("sdl"));
+  for (const Entry& e : kTable)
+    if (name && e.name == name) return e;
+  return kTable[0];
 }
+}  // namespace
+
+Outputs outputsFromEnvironment() { return entryFromEnvironment().make(); }
+
+void prepareOutputsFromEnvironment() { entryFromEnvironment().prepare(); }
 
 }  // namespace VidarinCore

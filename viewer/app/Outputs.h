@@ -23,5 +23,8 @@ constexpr const char* kOutputsVariable = "KELVO_VIEWER_OUTPUTS";
 std::optional<Outputs> makeOutputs(std::string_view name);
 // The outputs the environment asks for; an unknown name falls back to "sdl" (the shell never sets one).
 Outputs outputsFromEnvironment();
+// Start-up work of those outputs that needs no window, done by a viewer standing by so that its
+// first picture does not wait for it (for "sdl": SDL's video subsystem and its X connection).
+void prepareOutputsFromEnvironment();
 
 }  // namespace VidarinCore

@@ -6,9 +6,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "viewer/app/CommandLine.h"
 #include "viewer/app/Outputs.h"
+#include "viewer/app/StandbyInput.h"
 #include "viewer/app/TimeshiftSettings.h"
 #include "viewer/app/Vidarin.h"
 #include "viewer/app/ViewerWindow.h"
@@ -40,10 +43,35 @@ void installSignalHandlers() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// Standing by: what needs no arguments is done now, then the arguments come on standard input.
+// `given` keeps the strings the returned arguments were read from.
+std::optional<ViewerArguments> standBy(const char* program, std::vector<std::string>& given) {
+  // Blocked before anything can start a thread, so that every thread but this one leaves the
+  // signals to it; they come through while it waits for input.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  // Ours before SDL starts: it installs its own for signals still at their default.
+  installSignalHandlers();
+  prepareOutputsFromEnvironment();
+  std::optional<std::vector<std::string>> words = readStandbyInput(STDIN_FILENO, terminated);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!words || terminated) return std::nullopt;
+  given = std::move(*words);
+  std::vector<const char*> argv{program};
+  for (const std::string& w : given) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
 }  // namespace
 
 int runViewerProcess(int argc, const char* const* argv) {
-  std::optional<ViewerArguments> args = parseCommandLine(argc, argv);
+  std::vector<std::string> given;
+  std::optional<ViewerArguments> args = isStandbyCommandLine(argc, argv) ? standBy(argv[0], given)
+                                                                        : parseCommandLine(argc, argv);
   if (!args) return 0;
   installSignalHandlers();
 

@@ -1,5 +1,6 @@
 // The viewer child on QProcess: started with its arguments, ended on request, killed when it will
-// not end, and noticed when it cannot start or exits by itself.
+// not end, and noticed when it cannot start or exits by itself; the spare standing by takes the
+// next start only when it is alive and was started for the same program and environment.
 #include "shell/guide/QProcessViewer.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,26 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include "tests/shell/session/QtTestSupport.h"
 
 using kelvotest::waitUntil;
+
+namespace {
+// The process has ended (a zombie not yet collected counts), read from /proc without handling
+// any event: QProcess has not heard of it yet.
+bool ended(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+bool gone(qint64 pid) { return ended(pid); }
+}  // namespace
 
 class QProcessViewerTest : public ::testing::Test {
  protected:
@@ -71,4 +89,116 @@ TEST_F(QProcessViewerTest, ExitingByItselfAndFailingToStartAreReported) {
   ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));
   EXPECT_FALSE(viewer.isRunning());
   EXPECT_EQ(ended.size(), 1);
+}
+
+// A viewer that has started brings a spare, which the next start takes: the same process, given
+// its arguments. Setting a variable to the value it has keeps the spare.
+TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
+  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.start(program, {"1", "2", "rvs://h/first"});
+  ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0 && loggedArguments().size() == 3; }));
+  const qint64 spare = viewer.spareProcessId();
+  EXPECT_NE(spare, viewer.processId()) << "a spare is not the viewer";
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+  QFile::remove(log);
+
+  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.start(program, {"4242", "77", "rvs://h/a b", "30"});
+  EXPECT_TRUE(viewer.isRunning());
+  EXPECT_EQ(viewer.processId(), spare);
+  EXPECT_NE(viewer.spareProcessId(), spare);
+  ASSERT_TRUE(waitUntil([&] { return loggedArguments().size() == 4; }));
+  EXPECT_EQ(loggedArguments(), QStringList({"4242", "77", "rvs://h/a b", "30"}));
+  // The viewer it became is ended as any other, and a new spare comes after it.
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
+  EXPECT_TRUE(ended.at(1).at(0).toBool());
+  EXPECT_TRUE(waitUntil([&] { return gone(spare); }));
+  EXPECT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0; }));
+  EXPECT_EQ(failed.size(), 0);
+}
+
+struct ColdCase {
+  const char* name;
+  // Done once the first viewer has ended and before the second start; may name another program.
+  std::function<void(QProcessViewer&, qint64 spare, QString& program)> before;
+  QStringList arguments{"5", "6", "rvs://h/second"};
+};
+
+void PrintTo(const ColdCase& c, std::ostream* os) { *os << c.name; }
+
+class QProcessViewerColdTest : public QProcessViewerTest, public ::testing::WithParamInterface<ColdCase> {};
+
+// Where the spare cannot be the next viewer, the start is cold as ever and the spare is gone.
+TEST_P(QProcessViewerColdTest, StartsColdAndTheSpareGoes) {
+  viewer.start(program, {"1", "2", "rvs://h/first"});
+  ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0; }));
+  const qint64 spare = viewer.spareProcessId();
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+  QFile::remove(log);
+
+  QString second = program;
+  GetParam().before(viewer, spare, second);
+  viewer.start(second, GetParam().arguments);
+  EXPECT_NE(viewer.processId(), spare);
+  // As the fake viewer logs them: one a line, empty lines left out.
+  const QStringList logged = GetParam().arguments.join(u'\n').split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_TRUE(waitUntil([&] { return loggedArguments() == logged; }));
+  EXPECT_TRUE(waitUntil([&] { return gone(spare); })) << "the unused spare lives on";
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
+  EXPECT_TRUE(ended.at(1).at(0).toBool());
+  EXPECT_EQ(failed.size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spares, QProcessViewerColdTest,
+    ::testing::Values(
+        ColdCase{"EnvironmentChanged",
+                 [](QProcessViewer& v, qint64, QString&) { v.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/other"); }},
+        ColdCase{"SpareKilledJustBefore",
+                 [](QProcessViewer&, qint64 spare, QString&) {
+                   ::kill(pid_t(spare), SIGKILL);
+                   for (int i = 0; i < 3000 && !ended(spare); ++i) ::usleep(1000);
+                 }},
+        ColdCase{"SpareDiedEarlier",
+                 [](QProcessViewer& v, qint64 spare, QString&) {
+                   ::kill(pid_t(spare), SIGKILL);
+                   ASSERT_TRUE(waitUntil([&] { return v.spareProcessId() == 0; }));
+                 }},
+        ColdCase{"AnotherProgram",
+                 [](QProcessViewer&, qint64, QString& program) {
+                   static QTemporaryDir other;
+                   program = other.filePath("viewer");
+                   QFile::remove(program);
+                   ASSERT_TRUE(QFile::link(QStringLiteral(KELVO_TEST_DATA "/guide/fake-viewer"), program));
+                 }},
+        ColdCase{"AnEmptyArgument", [](QProcessViewer&, qint64, QString&) {}, {"5", "", "rvs://h/x"}},
+        ColdCase{"AnArgumentOfTwoLines", [](QProcessViewer&, qint64, QString&) {}, {"5", "6", "rvs://h/x\ny"}}),
+    [](const ::testing::TestParamInfo<ColdCase>& info) { return std::string(info.param.name); });
+
+// The spare never outlives its owner, nor the exit that ends spares.
+TEST_F(QProcessViewerTest, TheSpareEndsWithItsOwnerAndAtTheExit) {
+  qint64 spare = 0;
+  {
+    QProcessViewer owner;
+    owner.start(program, {"1", "2", "rvs://h/a"});
+    ASSERT_TRUE(waitUntil([&] { return owner.spareProcessId() > 0; }));
+    spare = owner.spareProcessId();
+  }
+  EXPECT_TRUE(gone(spare)) << "the spare outlived its owner";
+
+  viewer.start(program, {"1", "2", "rvs://h/a"});
+  ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0; }));
+  spare = viewer.spareProcessId();
+  viewer.endSpares();
+  EXPECT_EQ(viewer.spareProcessId(), 0);
+  EXPECT_TRUE(waitUntil([&] { return gone(spare); }));
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+  viewer.start(program, {"1", "2", "rvs://h/b"});
+  kelvotest::pump(QProcessViewer::kSpareDelayMs + 500);
+  EXPECT_EQ(viewer.spareProcessId(), 0) << "a spare came after the exit";
 }

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,7 +33,7 @@ const std::string kViewer = KELVO_BIN_DIR "/kelvo-player1";
 class Viewer : public kelvotest::ChildProcess {
  public:
   explicit Viewer(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
-      : ChildProcess(withProgram(args), Options{extraEnv, false}) {}
+      : ChildProcess(withProgram(args), Options{extraEnv, false, args == std::vector<std::string>{"--standby"}}) {}
   std::optional<int> waitExit() { return ChildProcess::waitExit(std::chrono::milliseconds(kWaitMs)); }
 
  private:
@@ -40,6 +42,30 @@ class Viewer : public kelvotest::ChildProcess {
     return args;
   }
 };
+
+// A viewer started as the shell starts its spare, given `args` on its standard input.
+std::unique_ptr<Viewer> standingBy(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+  auto viewer = std::make_unique<Viewer>(std::vector<std::string>{"--standby"}, extraEnv);
+  std::string input;
+  for (const std::string& a : args) input += a + "\n";
+  if (viewer->started()) {
+    EXPECT_TRUE(viewer->writeInput(input + "\n"));
+  }
+  viewer->closeInput();
+  return viewer;
+}
+
+// True once the process catches `sig`: from then on the signal ends it through its own handler.
+bool catches(pid_t pid, int sig) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return false;
+  char line[256];
+  unsigned long long caught = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "SigCgt: %llx", &caught) == 1) break;
+  std::fclose(f);
+  return caught & (1ull << (sig - 1));
+}
 
 bool exitedWith(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
@@ -83,7 +109,8 @@ TEST_F(ViewerProcess, FewerThanThreeArgumentsExitAtOnceAndPostNothing) {
 }
 
 // Whatever the URL and the extra arguments, the contract is the same: STARTED with the viewer's
-// handle, and after WM_CLOSE an exit with WM_VIEWER_ACTIVE 0 as the last message.
+// handle, and after WM_CLOSE an exit with WM_VIEWER_ACTIVE 0 as the last message; the same for a
+// viewer that stood by and got its arguments on standard input.
 TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
   const std::vector<std::vector<std::string>> cases{
       {"0", notify, "rvs://127.0.0.1:7139/live/one"},
@@ -92,9 +119,14 @@ TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
       {"0", notify, "rvs://host/" + std::string(300, 'p')},  // too long: refused, still obeys WM_CLOSE
       {"0", notify, "http://not-rvs/"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args[2].substr(0, 40) + " with " + std::to_string(args.size()) + " arguments");
-    Viewer viewer(args);
+  std::vector<std::pair<bool, std::vector<std::string>>> runs;  // standing by first, arguments
+  for (const bool standby : {false, true})
+    for (const auto& args : cases) runs.emplace_back(standby, args);
+  for (const auto& [standby, args] : runs) {
+    SCOPED_TRACE(args[2].substr(0, 40) + " with " + std::to_string(args.size()) + " arguments" +
+                 (standby ? ", standing by first" : ""));
+    std::unique_ptr<Viewer> started = standby ? standingBy(args) : std::make_unique<Viewer>(args);
+    Viewer& viewer = *started;
     ASSERT_TRUE(viewer.started());
     winmsg::Handle h = awaitStarted();
     ASSERT_NE(0u, h);
@@ -108,6 +140,41 @@ TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
     for (const auto& m : rest) EXPECT_NE(winmsg::WM_VIEWER_STARTED, m.message) << "STARTED is posted once";
     struct stat st;
     EXPECT_NE(0, ::lstat(winmsg::endpointPath(h).c_str(), &st)) << "endpoint removed at exit";
+  }
+}
+
+// A standing-by viewer given too few arguments does what a cold one does with them: exits 0 and
+// says nothing. One that gets no complete set, or is ended while it waits, exits 0 as quietly,
+// even when the notification window had already come.
+TEST_F(ViewerProcess, StandingByEndsQuietlyWithoutACompleteSet) {
+  struct Case {
+    std::string name;
+    std::string input;
+    bool closeInput;  // else SIGTERM or SIGINT, once the signals are its own
+    int signal = 0;
+  };
+  const std::vector<Case> cases{
+      {"too few arguments", "1\n" + notify + "\n\n", true},
+      {"no input at all", "", true},
+      {"input ends before the empty line", "0\n" + notify + "\nrvs://127.0.0.1/live\n", true},
+      {"SIGTERM while waiting", "0\n" + notify + "\n", false, SIGTERM},
+      {"SIGINT while waiting", "", false, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Viewer viewer({"--standby"}, {"KELVO_VIEWER_OUTPUTS=null"});
+    ASSERT_TRUE(viewer.started());
+    ASSERT_TRUE(viewer.writeInput(c.input));
+    if (c.closeInput) {
+      viewer.closeInput();
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+      while (!catches(viewer.pid(), c.signal) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+      ASSERT_TRUE(viewer.signal(c.signal));
+    }
+    EXPECT_TRUE(exitedWith(viewer.waitExit(), 0)) << "a clean exit, not death by a signal";
+    EXPECT_TRUE(drain(*shell).empty());
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "shell/guide/PlayFlow.h"
+#include "shell/guide/QProcessViewer.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/LiveChildren.h"
 #include "tests/shell/app/support/PopupLog.h"
@@ -51,8 +52,19 @@ XDesktop& desktop() {
   return *desk;
 }
 
-// The kelvo-player1 processes this process started that still run.
-int viewersRunning() { return int(kelvotest::liveChildren(::getpid(), "kelvo-player1").size()); }
+// The kelvo-player1 processes this process started that still run, the spare standing by included.
+int viewerProcessesLeft() { return int(kelvotest::liveChildren(::getpid(), "kelvo-player1").size()); }
+// Of those, the ones that are viewers: the spare is not.
+int viewersRunning(ShellUnderTest& shell) {
+  const qint64 spare = static_cast<QProcessViewer&>(shell.player->viewerProcess()).spareProcessId();
+  QList<pid_t> running = kelvotest::liveChildren(::getpid(), "kelvo-player1");
+  running.removeAll(pid_t(spare));
+  return int(running.size());
+}
+// The spare stands by: the viewer has been started long enough ago.
+bool spareStandsBy(ShellUnderTest& shell) {
+  return static_cast<QProcessViewer&>(shell.player->viewerProcess()).spareProcessId() > 0;
+}
 
 QPoint centreOf(const XDesktop::Window& w) { return {w.x + w.width / 2, w.y + w.height / 2}; }
 
@@ -215,12 +227,13 @@ TEST_F(ManagedDesktopTest, CtrlRRecordsTheChannelAndTheExitFinishesTheRecording)
 
   desktop().key("ctrl+r");
   ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 4000; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return spareStandsBy(shell); }));
   const QString file = recording.filePath();
   QSignalSpy exited(&shell.player->window(), &mainPlayer::exited);
   ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kMain; })) << desktop().focusTitle();
   desktop().key("alt+F4");
   ASSERT_TRUE(waitUntil([&] { return !exited.isEmpty(); }, 30000));
-  EXPECT_TRUE(waitUntil([&] { return viewersRunning() == 0; })) << "the viewer lives on";
+  EXPECT_TRUE(waitUntil([&] { return viewerProcessesLeft() == 0; })) << "the viewer or its spare lives on";
   EXPECT_EQ(finished.size(), 2);
   ChildProcess probe({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.toStdString()});
   ASSERT_EQ(probe.exitCode(std::chrono::seconds(30)), 0);
@@ -291,7 +304,9 @@ TEST_F(DownloadingDesktopTest, ClosingTheMainWindowExitsThePlayerAndKeepsTheDown
   startDownload(shell);
   ASSERT_TRUE(shell.openPage("channels.html"));
   playChannel(shell, "ch-news");
-  ASSERT_EQ(viewersRunning(), 1);
+  ASSERT_EQ(viewersRunning(shell), 1);
+  ASSERT_TRUE(waitUntil([&] { return spareStandsBy(shell); }));
+  ASSERT_EQ(viewersRunning(shell), 1) << "the spare is not a second viewer";
   const auto partial = largestCached(shell);
   ASSERT_GT(partial.second, 0);
   QSignalSpy exited(&shell.player->window(), &mainPlayer::exited);
@@ -300,7 +315,7 @@ TEST_F(DownloadingDesktopTest, ClosingTheMainWindowExitsThePlayerAndKeepsTheDown
   ASSERT_TRUE(waitUntil([&] { return !exited.isEmpty(); }, 30000)) << "Alt+F4 on the main window did not exit";
   EXPECT_TRUE(waitUntil([&] { return desktop().windowsOf(::getpid()).empty(); }))
       << desktop().windowsOf(::getpid()).size() << " windows of the player stay";
-  EXPECT_TRUE(waitUntil([&] { return viewersRunning() == 0; })) << "the viewer lives on";
+  EXPECT_TRUE(waitUntil([&] { return viewerProcessesLeft() == 0; })) << "the viewer or its spare lives on";
   // The partial title stays for the next start to resume.
   EXPECT_GE(QFileInfo(partial.first).size(), partial.second);
 }
