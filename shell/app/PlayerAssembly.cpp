@@ -130,6 +130,8 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
                                                                     : QStringLiteral(" is in the media library.")));
   });
   connect(signIn_.get(), &SignInFlow::signedIn, this, &PlayerAssembly::wireControlBar);
+  // The first play of the session finds a viewer standing by, as every later one does.
+  connect(signIn_.get(), &SignInFlow::signedIn, streamingPlayer, &h264Player::prepareViewer);
 
   flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{*playback_, settings_,
                                                      [this](const QString& a) { return sessionData_.getXMLAttributes(a); },

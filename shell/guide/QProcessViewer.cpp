@@ -22,7 +22,9 @@ bool fitsLines(const QStringList& arguments) {
 // notification has been handled, and a spare killed just before may not have been yet.
 bool stillRuns(const QProcess& process) {
   const qint64 pid = process.processId();
-  if (process.state() != QProcess::Running || pid <= 0) return false;
+  // Starting counts: its arguments wait in the pipe until it reads them, and a failed start is
+  // reported as the viewer's.
+  if (process.state() == QProcess::NotRunning || pid <= 0) return false;
   siginfo_t info{};
   // WNOWAIT: the end stays for QProcess to collect.
   return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
@@ -170,6 +172,12 @@ void QProcessViewer::startSpare() {
 void QProcessViewer::dropSpare() {
   discard(std::move(spare_.process));
   spare_ = Spare{};
+}
+
+void QProcessViewer::standBy(const QString& program) {
+  if (sparesEnded_ || spare_.process || spareDue_.isActive()) return;
+  if (program_.isEmpty()) program_ = program;
+  spareDue_.start(kSpareDelayMs);
 }
 
 void QProcessViewer::endSpares() {

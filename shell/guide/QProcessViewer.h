@@ -33,6 +33,7 @@ class QProcessViewer : public ViewerProcess {
   qint64 processId() const { return process_ ? process_->processId() : 0; }
   // The spare's process while one stands by, else 0: a spare is not a viewer.
   qint64 spareProcessId() const;
+  void standBy(const QString& program) override;
   // The spare goes and no other is started: the player is exiting.
   void endSpares();
 

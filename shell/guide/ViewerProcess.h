@@ -14,6 +14,9 @@ class ViewerProcess : public QObject {
   virtual void start(const QString& program, const QStringList& arguments) = 0;
   // Asks the child to end (and makes sure it does); ended follows once it is gone.
   virtual void stop() = 0;
+  // Makes the first start of `program` as quick as the later ones (a viewer standing by), without
+  // starting a viewer.
+  virtual void standBy(const QString& program) { (void)program; }
   // True from start until ended or failedToStart.
   virtual bool isRunning() const = 0;
   // A variable of the next starts' environment (an empty value removes it).

@@ -76,9 +76,18 @@ void h264Player::launchPending() {
   // Two viewers must never draw into the picture area at once: the old one goes first.
   if (!pendingLaunch_ || process_.isRunning()) return;
   pendingLaunch_ = false;
-  if (recordingFolder) process_.setEnvironmentValue(QStringLiteral("KELVO_RECORDING_FOLDER"), recordingFolder());
+  setViewerEnvironment();
   openWatch_.start(kOpenLimitMs);
   process_.start(program_, pendingArguments_);
+}
+
+void h264Player::setViewerEnvironment() {
+  if (recordingFolder) process_.setEnvironmentValue(QStringLiteral("KELVO_RECORDING_FOLDER"), recordingFolder());
+}
+
+void h264Player::prepareViewer() {
+  setViewerEnvironment();
+  process_.standBy(program_);
 }
 
 void h264Player::endRun() {

@@ -36,6 +36,9 @@ class h264Player : public QObject {
   // The X11 window the viewer draws into (the picture area).
   void setRegionToShown(quint64 windowId) { regionToShown_ = windowId; }
   void setViewerProgram(const QString& path) { program_ = path; }
+  // Readies the first viewer's start before anything plays (a viewer standing by with the
+  // environment the starts will have).
+  void prepareViewer();
 
   Status PlayerCurrentStatus() const { return status_; }
   qint64 duration() const { return duration_; }
@@ -118,6 +121,8 @@ class h264Player : public QObject {
  private:
   void start(const QString& url, qint64 sec, bool withPosition);
   void launchPending();
+  // What every viewer's environment carries (the recording folder).
+  void setViewerEnvironment();
   void endRun();
   void retireEndpoint();
   void setStatus(Status s);

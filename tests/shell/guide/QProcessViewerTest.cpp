@@ -119,6 +119,25 @@ TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
   EXPECT_EQ(failed.size(), 0);
 }
 
+// Before anything plays: the first start finds a spare with the environment the starts will have.
+TEST_F(QProcessViewerTest, StandingByBeforeTheFirstStartGivesThatStartASpare) {
+  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.standBy(program);
+  viewer.standBy(program);  // asked again (a second sign-in): still one spare
+  ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0; }));
+  const qint64 spare = viewer.spareProcessId();
+  EXPECT_FALSE(viewer.isRunning());
+  EXPECT_EQ(viewer.processId(), 0);
+
+  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.start(program, {"1", "2", "rvs://h/first"});
+  EXPECT_EQ(viewer.processId(), spare);
+  ASSERT_TRUE(waitUntil([&] { return loggedArguments().size() == 3; }));
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+  EXPECT_EQ(failed.size(), 0);
+}
+
 struct ColdCase {
   const char* name;
   // Done once the first viewer has ended and before the second start; may name another program.
