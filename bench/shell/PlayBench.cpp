@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/shell/MedianLine.h"
+#include "bench/shell/ProcessMemory.h"
 #include "shell/guide/QProcessViewer.h"
 #include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
@@ -54,15 +55,6 @@ void rest(ShellUnderTest& shell) {
 }
 
 void print(const char* what, const std::vector<double>& ms) { shellbench::printMedian(58, what, ms); }
-
-// Proportional set size of a process in KiB (0 when it cannot be read).
-long pssKiB(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toLong();
-  return 0;
-}
 
 }  // namespace
 
@@ -137,7 +129,7 @@ int main() {
   auto& process = static_cast<QProcessViewer&>(shell.player->viewerProcess());
   waitUntil([&] { return process.spareProcessId() > 0; }, 10000);
   kelvotest::pump(1000);
-  const long spare = process.spareProcessId() > 0 ? pssKiB(process.spareProcessId()) : 0;
+  const long spare = process.spareProcessId() > 0 ? shellbench::pssKiB(process.spareProcessId()) : 0;
   std::printf("%-58s %9.1f MiB\n", "spare viewer standing by, proportional set size", double(spare) / 1024);
   std::printf("figure\tshell: spare viewer standing by (PSS)\t%.1f\tMiB\t\t\tlower\n", double(spare) / 1024);
   return 0;

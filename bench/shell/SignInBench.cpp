@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench/shell/ProcessMemory.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 
 using kelvotest::DemoHeadend;
@@ -23,15 +24,6 @@ using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;
 
 namespace {
-
-// Proportional set size of a process in KiB (0 when it cannot be read).
-long pssKiB(pid_t pid) {
-  QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toLong();
-  return 0;
-}
 
 // This process and every descendant of it except the stream viewer (which is not the shell).
 QList<pid_t> shellProcesses() {
@@ -139,11 +131,11 @@ int main() {
   long pss = 0;
   const QList<pid_t> shellPids = shellProcesses();
   for (pid_t pid : shellPids) {
-    pss += pssKiB(pid);
+    pss += shellbench::pssKiB(pid);
     if (qEnvironmentVariableIsSet("KELVO_BENCH_DETAIL")) {
       QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
       cmd.open(QIODevice::ReadOnly);
-      std::printf("detail %d %ld KiB %s\n", pid, pssKiB(pid), cmd.readAll().replace('\0', ' ').left(160).constData());
+      std::printf("detail %d %ld KiB %s\n", pid, shellbench::pssKiB(pid), cmd.readAll().replace('\0', ' ').left(160).constData());
     }
   }
   const int browsers = int(shellPids.size()) - 1;
