@@ -133,7 +133,8 @@ int main() {
     }
     waitUntil([&] { return shell.pictureColours() > kPictureColours; }, 30000);
     QWidget* picture = shell.player->window().h264Screen();
-    // News and sports, back and forth: the looping channel would restart itself after its start.
+    // From news, Page Down wraps round to the looping channel file and Page Up comes back: its
+    // first visit in a session starts a second viewer at the time of day (the slowest change).
     for (int i = 0; i < kRuns; ++i) {
       const Qt::Key key = i % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp;
       stepped.push_back(zap(shell, [&] { QTest::keyClick(picture, key); }));
