@@ -133,7 +133,8 @@ int main() {
     }
     waitUntil([&] { return shell.pictureColours() > kPictureColours; }, 30000);
     QWidget* picture = shell.player->window().h264Screen();
-    // From news, Page Down wraps round to the looping channel file and Page Up comes back: its
+    // Traced: these steps go from news to the looping channel file and back (on the desktop, Page
+    // Down from news goes to sports: why the bench's differs is not known). The looping file's
     // first visit in a session starts a second viewer at the time of day (the slowest change).
     for (int i = 0; i < kRuns; ++i) {
       const Qt::Key key = i % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp;
