@@ -141,8 +141,7 @@ void QProcessViewer::start(const QString& program, const QStringList& arguments)
 
 bool QProcessViewer::takeSpare(const QString& program, const QStringList& arguments) {
   const bool usable = spare_.process && stillRuns(*spare_.process) && spare_.program == program &&
-                      spare_.environment == environment() &&
-                      spare_.process->workingDirectory() == workingDirectory_ && fitsLines(arguments);
+                      spare_.environment == environment() && fitsLines(arguments);
   if (!usable) {
     dropSpare();
     return false;

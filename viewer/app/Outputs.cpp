@@ -24,22 +24,25 @@ const Entry kTable[] = {
      [] { sdlStart(SDL_INIT_VIDEO); }},
     {"null", [] { return Outputs{std::make_unique<NullVideoSink>(), std::make_unique<NullSoundSink>()}; }, [] {}},
 };
+
+// The table's entry of that name; nullptr when there is none.
+const Entry* entryNamed(std::string_view name) {
+  for (const Entry& e : kTable)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+const Entry& entryFromEnvironment() {
+  const char* name = std::getenv(kOutputsVariable);
+  const Entry* chosen = name ? entryNamed(name) : nullptr;
+  return chosen ? *chosen : kTable[0];
+}
 }  // namespace
 
 std::optional<Outputs> makeOutputs(std::string_view name) {
-  for (const Entry& e : kTable)
-    if (e.name == name) return e.make();
+  if (const Entry* e = entryNamed(name)) return e->make();
   return std::nullopt;
 }
-
-namespace {
-const Entry& entryFromEnvironment() {
-  const char* name = std::getenv(kOutputsVariable);
-  for (const Entry& e : kTable)
-    if (name && e.name == name) return e;
-  return kTable[0];
-}
-}  // namespace
 
 Outputs outputsFromEnvironment() { return entryFromEnvironment().make(); }
 
