@@ -3,6 +3,7 @@
 #include "headend/web/GuidePages.h"
 
 #include "headend/web/Feeds.h"
+#include "headend/web/PageTemplate.h"
 #include "headend/web/StreamCipher.h"
 
 #include <cctype>
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kSlotMinutes = 30;  // one cell of the channel grid
 constexpr int kSlots = 6;         // three hours of programme
-
-std::string replaceAll(std::string text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
 
 std::string clock(long long epoch) {
     const std::time_t t = static_cast<std::time_t>(epoch);
@@ -196,15 +191,14 @@ std::optional<std::string> GuidePages::render(GuidePage page, const std::string&
     const std::string nav = tab("channels.html", "Channels", GuidePage::Channels) +
                             tab("catalogue.html", "Movies", GuidePage::Catalogue) +
                             tab("downloads.html", "Downloads", GuidePage::Downloads);
-    std::string html = readTemplate("page.html");
-    html = replaceAll(html, "{{TITLE}}", xmlEscape(title));
-    html = replaceAll(html, "{{PROVIDER}}", xmlEscape(provider));
-    html = replaceAll(html, "{{USER}}", account ? xmlEscape(account->user) : "");
-    html = replaceAll(html, "{{TOKENS}}", account ? std::to_string(account->tokens) : "&ndash;");
-    html = replaceAll(html, "{{NAV}}", nav);
-    html = replaceAll(html, "{{CONTENT}}", content);
-    html = replaceAll(html, "{{FIELDS}}", fields);
-    return html;
+    return fillTemplate(readTemplate("page.html"),
+                        {{"TITLE", xmlEscape(title)},
+                         {"PROVIDER", xmlEscape(provider)},
+                         {"USER", account ? xmlEscape(account->user) : ""},
+                         {"TOKENS", account ? std::to_string(account->tokens) : "&ndash;"},
+                         {"NAV", nav},
+                         {"CONTENT", content},
+                         {"FIELDS", fields}});
 }
 
 }  // namespace headend

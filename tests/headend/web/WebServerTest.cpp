@@ -187,6 +187,23 @@ TEST_F(WebServerTest, UnknownPathsAndOversizeBodiesAreRefused) {
     EXPECT_EQ(getTagText(post("/iptvhits.aspx", "ispID=acme&userName=bob&iptvID=ch1"), "result"), "OK");
 }
 
+TEST_F(WebServerTest, PlaceholdersInAQueryAreSentBackAsTextNotFilledIn) {
+    const std::string page = "/guide/catalogue.html?provider=acme&sid=bob";
+    auto plain = client_->Get(page.c_str());
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->status, 200);
+    // Each of the three tab links carries the query once: a query of placeholders lengthens the page
+    // by three escaped copies of itself and brings nothing of the catalogue or the fields with it.
+    std::string query;
+    for (int i = 0; i < 60; ++i) query += "{{CONTENT}}{{FIELDS}}";
+    auto r = client_->Get((page + "&x=" + query).c_str());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    const std::string inLink = "&amp;x=" + query;
+    EXPECT_EQ(r->body.size(), plain->body.size() + 3 * inLink.size()) << "the page was filled again";
+    EXPECT_NE(r->body.find("{{CONTENT}}{{FIELDS}}"), std::string::npos) << "the query's text is gone";
+}
+
 TEST_F(WebServerTest, VersionDocumentMatchesTheUpdateCheckPatterns) {
     const std::regex version(R"re(<version id="([^"]+)" newer-than-you="([^"]+)" require-update="([^"]+)">)re",
                              std::regex::icase);
