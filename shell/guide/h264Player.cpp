@@ -77,6 +77,7 @@ void h264Player::launchPending() {
   if (!pendingLaunch_ || process_.isRunning()) return;
   pendingLaunch_ = false;
   setViewerEnvironment();
+  viewerRecordingFolder_ = recordingFolder ? recordingFolder() : QString();
   openWatch_.start(kOpenLimitMs);
   process_.start(program_, pendingArguments_);
 }
