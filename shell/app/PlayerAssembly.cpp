@@ -121,6 +121,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   rec.freeBytes = [](const QString& folder) { return SystemVolumeQuery().volumeAt(folder).bytesFree; };
   rec.playing = [this]() -> const MediaInfo& { return playback_->playing(); };
   rec.liveChannelPlaying = [this] { return playback_->liveChannelPlaying(); };
+  rec.restartViewer = [this] { playback_->notifications().restartOnCurrentServer(0); };
   recording_ = std::make_unique<ChannelRecording>(*streamingPlayer, *messages_, bar, std::move(rec));
   connect(&w, &mainPlayer::recordKeyPressed, recording_.get(), &ChannelRecording::toggle);
   connect(recording_.get(), &ChannelRecording::finished, this, [this](const MediaInfo& recording, bool told) {
@@ -209,8 +210,11 @@ void PlayerAssembly::start() {
 }
 
 bool PlayerAssembly::changeDataPath(const QString& volumeRoot) {
-  const DataPathChangeResult r = ::changeDataPath(settings_, volumeRoot, queue_->IsDownloadingMedia(), settingsPath_);
+  const DataPathChangeResult r = ::changeDataPath(settings_, volumeRoot, queue_->IsDownloadingMedia(), settingsPath_,
+                                                  recording_->state() != ChannelRecording::State::Off);
   General::showMessage(r.message);
+  // The spare standing by was given the old folder for recordings: one with the new folder replaces it.
+  if (r.ok) playback_->viewer().prepareViewer();
   return r.ok;
 }
 
@@ -303,6 +307,11 @@ void PlayerAssembly::deleteRecording(const MediaInfo& media, std::function<void(
   messages_->askYesNo(QStringLiteral("Delete the recording %1 from the movie cache?").arg(media.mediaTitle), false,
                       [self, video, removed](bool yes) {
                         if (!self || !yes) return;
+                        // The recording under way stops first: the viewer would go on filling a deleted file.
+                        ChannelRecording& recording = *self->recording_;
+                        if (recording.state() != ChannelRecording::State::Off &&
+                            QFileInfo(recording.filePath()) == QFileInfo(video))
+                          recording.discard();
                         if (self->mediaPlayer_.isCurrentFileLoaded(video)) self->mediaPlayer_.unloadContent();
                         QFile::remove(video + QStringLiteral(".pos"));
                         if (QFile::remove(video) || !QFileInfo::exists(video))

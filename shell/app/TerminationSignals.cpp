@@ -12,8 +12,12 @@ int g_fds[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int number) {
-  // The next one takes the default action: a player stuck in its exit can still be ended.
-  std::signal(number, SIG_DFL);
+  // Any next one takes the default action: a player stuck in its exit can still be ended, and the
+  // exit never runs twice (SIGTERM from the session, then Ctrl+C in its terminal).
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int s : kSignals) ::sigaction(s, &fallback, nullptr);
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] const ssize_t n = ::write(g_fds[1], &byte, 1);
 }
@@ -25,11 +29,17 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   notifier_ = std::make_unique<QSocketNotifier>(g_fds[0], QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
     unsigned char byte = 0;
-    while (::read(g_fds[0], &byte, 1) == 1) emit received(byte);
+    while (::read(g_fds[0], &byte, 1) == 1) {
+      if (delivered_) continue;
+      delivered_ = true;
+      emit received(byte);
+    }
   });
   struct sigaction action {};
   action.sa_handler = onSignal;
+  // The others wait while one is handled: one arriving meanwhile finds the default action set.
   sigemptyset(&action.sa_mask);
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
   action.sa_flags = SA_RESTART;
   for (int s : kSignals) ::sigaction(s, &action, nullptr);
 }

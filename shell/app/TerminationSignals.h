@@ -15,10 +15,11 @@ class TerminationSignals : public QObject {
   ~TerminationSignals() override;
 
  signals:
-  // The first termination signal; a second one ends the process at once (the default action),
-  // so an exit that hangs can still be stopped.
+  // The first termination signal, once; any second one (of any of the three) ends the process at
+  // once (the default action), so an exit that hangs can still be stopped.
   void received(int signalNumber);
 
  private:
   std::unique_ptr<QSocketNotifier> notifier_;
+  bool delivered_ = false;
 };

@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
                               .toBool();
   PlayerAssembly player(options);
   QObject::connect(&player.window(), &mainPlayer::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-  // The session's end (or kill's default) runs the same exit as the Exit button.
+  // The session's end (or kill's default) runs the same exit as the Exit button, a question open or not.
   TerminationSignals termination;
-  QObject::connect(&termination, &TerminationSignals::received, &player.window(), &mainPlayer::requestExit);
+  QObject::connect(&termination, &TerminationSignals::received, &player.window(), &mainPlayer::endSession);
   player.start();
   return app.exec();
 }

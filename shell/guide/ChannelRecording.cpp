@@ -31,6 +31,8 @@ ChannelRecording::ChannelRecording(h264Player& viewer, ShellMessages& messages, 
     : QObject(parent), viewer_(viewer), messages_(messages), bar_(bar), hooks_(std::move(hooks)) {
   connect(&viewer_, &h264Player::notification, this, &ChannelRecording::onNotice);
   connect(&viewer_, &h264Player::statusChanged, this, &ChannelRecording::onViewerStatus);
+  answerWait_.setSingleShot(true);
+  connect(&answerWait_, &QTimer::timeout, this, &ChannelRecording::giveUp);
 }
 
 QString ChannelRecording::markText(qint64 ms) { return QStringLiteral("REC ") + h264Player::SpanString(ms); }
@@ -41,6 +43,22 @@ QString ChannelRecording::lowSpaceText() {
 }
 
 QString ChannelRecording::notLiveText() { return QStringLiteral("Only a live channel that plays can be recorded."); }
+
+QString ChannelRecording::noAnswerText() {
+  return QStringLiteral("The channel could not be recorded: the stream viewer did not answer. Try again, or "
+                        "choose the channel again in the guide.");
+}
+
+QString ChannelRecording::nothingRecordedText(bool diskFull) {
+  return diskFull ? QStringLiteral("The disk is full: nothing could be recorded. Free up space, or move the movie "
+                                   "cache with the movie cache manager.")
+                  : QStringLiteral("The recording could not be written: nothing was recorded.");
+}
+
+QString ChannelRecording::movedCacheText() {
+  return QStringLiteral("The movie cache moved after this channel started: choose the channel again in the guide, "
+                        "then record it.");
+}
 
 void ChannelRecording::toggle() {
   if (state_ == State::Off)
@@ -64,6 +82,14 @@ void ChannelRecording::start() {
     messages_.showMessage(lowSpaceText());
     return;
   }
+  // The viewer writes into the folder it was given at its start: after a move of the movie cache
+  // that is not the folder the library shows, and the recording would be lost there.
+  const QString given = viewer_.viewerRecordingFolder();
+  const bool moved = !given.isEmpty() && QDir::cleanPath(given) != QDir::cleanPath(folder);
+  if (moved && !hooks_.restartViewer) {
+    messages_.showMessage(movedCacheText());
+    return;
+  }
   // The name is taken at once with an empty file, so a second recording of the same minute (from
   // this player or another) picks the next one; the viewer's file replaces it.
   const QString base = Recordings::baseName(hooks_.playing().mediaTitle, hooks_.now());
@@ -84,26 +110,70 @@ void ChannelRecording::start() {
   hiddenPath_ = dir.filePath(QStringLiteral(".recording-%1.ts").arg(number_));
   lengthMs_ = 0;
   run_ = viewer_.runNumber();
-  if (!viewer_.startRecording(number_)) {
+  awaitingViewer_ = moved;
+  if (moved) {
+    // As a reconnect does; the new viewer is asked once it is up.
+    restarting_ = true;
+    hooks_.restartViewer();
+    restarting_ = false;
+    run_ = viewer_.runNumber();
+  } else if (!ask()) {
     QFile::remove(finalPath_);
-    messages_.showMessage(QStringLiteral("The channel could not be recorded: the stream viewer does not answer."));
     return;
   }
   setState(State::Asked);
   bar_.setRecording(true, markText(0));
+  answerWait_.start(hooks_.answerWaitMs);
+}
+
+bool ChannelRecording::ask() {
+  if (viewer_.startRecording(number_)) return true;
+  messages_.showMessage(QStringLiteral("The channel could not be recorded: the stream viewer does not answer."));
+  return false;
 }
 
 void ChannelRecording::stop() {
   if (state_ == State::Off) return;
+  if (state_ == State::Asked) {
+    cancel();
+    return;
+  }
   // The viewer finishes the file and says so; without a viewer to ask the file is as it is.
   if (viewer_.runNumber() != run_ || !viewer_.stopRecording()) end(true);
 }
 
+void ChannelRecording::cancel() {
+  // The viewer drops a request it has not begun; one it has begun it finishes into a file that is
+  // gone by then, so its space comes back as soon as the viewer closes it.
+  if (viewer_.runNumber() == run_ && !awaitingViewer_) viewer_.stopRecording();
+  end(false);
+}
+
+void ChannelRecording::discard() {
+  if (state_ == State::Off) return;
+  if (viewer_.runNumber() == run_ && !awaitingViewer_) viewer_.stopRecording();
+  end(false);
+}
+
+void ChannelRecording::giveUp() {
+  if (state_ != State::Asked) return;
+  messages_.showMessage(noAnswerText());
+  cancel();
+}
+
 void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
   if (message == winmsg::WM_VIEWER_DURATION) bar_.setRecordAvailable(hooks_.liveChannelPlaying && hooks_.liveChannelPlaying());
-  if (message != winmsg::WM_VIEWER_RECORDING || state_ == State::Off || viewer_.runNumber() != run_) return;
+  if (state_ == State::Off || viewer_.runNumber() != run_) return;
+  if (message == winmsg::WM_VIEWER_STARTED && awaitingViewer_) {
+    // The viewer started again for this recording is up, with the movie cache's folder.
+    awaitingViewer_ = false;
+    if (!ask()) end(false);
+    return;
+  }
+  if (message != winmsg::WM_VIEWER_RECORDING) return;
   switch (wParam) {
     case kRecording:
+      answerWait_.stop();
       nameFile();
       lengthMs_ = lParam;
       setState(State::Recording);
@@ -120,6 +190,12 @@ void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
       break;
     case kDiskFull:
     case kFailed:
+      if (state_ == State::Asked || lParam <= 0) {
+        // Nothing was recorded: no empty or header-only file goes to the library.
+        messages_.showMessage(nothingRecordedText(wParam == kDiskFull));
+        end(false);
+        break;
+      }
       lengthMs_ = lParam;
       messages_.showMessage(
           (wParam == kDiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
@@ -134,7 +210,7 @@ void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
 
 void ChannelRecording::onViewerStatus() {
   bar_.setRecordAvailable(hooks_.liveChannelPlaying && hooks_.liveChannelPlaying());
-  if (state_ == State::Off) return;
+  if (state_ == State::Off || restarting_) return;  // a restart of ours passes through "nothing"
   const bool holds = viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused();
   // The viewer that recorded went (a channel change, stop, exit): it finishes its file as it ends.
   if (viewer_.runNumber() != run_ || !holds) end(true);
@@ -148,6 +224,8 @@ void ChannelRecording::nameFile() {
 }
 
 void ChannelRecording::end(bool keep, bool told) {
+  answerWait_.stop();
+  awaitingViewer_ = false;
   nameFile();
   const bool kept = keep && QFileInfo(finalPath_).size() > 0;
   if (!kept) {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,10 +19,14 @@ class h264Player;
 class ChannelRecording : public QObject {
   Q_OBJECT
  public:
-  // Off: nothing recorded. Asked: the viewer was asked and has not answered. Recording: the file
-  // grows under its name.
+  // Off: nothing recorded. Asked: the viewer was asked (or is being started again to be asked) and
+  // has not answered. Recording: the file grows under its name.
   enum class State { Off, Asked, Recording };
   Q_ENUM(State)
+
+  // The viewer answers a request once it knows the channel's streams, within a second or two of
+  // its start; one silent this long will not answer (it cannot record the channel's streams).
+  static constexpr int kAnswerWaitMs = 8000;
 
   struct Hooks {
     std::function<QString()> mediaPath;                    // the movie cache folder, ending in "/"
@@ -29,14 +34,21 @@ class ChannelRecording : public QObject {
     std::function<const MediaInfo&()> playing;             // what the viewer plays
     std::function<bool()> liveChannelPlaying;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    int answerWaitMs = kAnswerWaitMs;
+    // Starts the channel's viewer again as a reconnect does: a viewer started before the movie
+    // cache moved would record into the old folder. Unset: such a recording is refused instead.
+    std::function<void()> restartViewer;
   };
 
   ChannelRecording(h264Player& viewer, ShellMessages& messages, ControlBarModel& bar, Hooks hooks,
                    QObject* parent = nullptr);
 
-  // Ctrl+R and the bar's button: starts recording the live channel, or stops the recording.
+  // Ctrl+R and the bar's button: starts recording the live channel, or stops the recording (a
+  // request the viewer has not answered yet is cancelled).
   void toggle();
   void stop();
+  // The recording's file is being deleted: the viewer stops writing it and nothing of it is kept.
+  void discard();
   State state() const { return state_; }
   // The file of the recording under way (its final name once the viewer made it).
   QString filePath() const { return finalPath_; }
@@ -46,6 +58,10 @@ class ChannelRecording : public QObject {
   static QString markText(qint64 ms);
   static QString lowSpaceText();
   static QString notLiveText();
+  static QString noAnswerText();
+  static QString movedCacheText();
+  // The disk filled (or another write failed) before anything was recorded.
+  static QString nothingRecordedText(bool diskFull);
 
  signals:
   void stateChanged(ChannelRecording::State state);
@@ -55,6 +71,11 @@ class ChannelRecording : public QObject {
 
  private:
   void start();
+  // Asks the viewer of this run to record; false (said) when it cannot be asked.
+  bool ask();
+  // A request not answered yet is called off: the viewer is told, nothing is kept.
+  void cancel();
+  void giveUp();
   void onNotice(quint64 message, qint64 wParam, qint64 lParam);
   void onViewerStatus();
   // The viewer's file takes its name, if it has not yet.
@@ -73,4 +94,8 @@ class ChannelRecording : public QObject {
   QString finalPath_;
   QString name_;
   qint64 lengthMs_ = 0;
+  QTimer answerWait_;
+  // The viewer is being started again for the recording: asked once it is up.
+  bool awaitingViewer_ = false;
+  bool restarting_ = false;
 };

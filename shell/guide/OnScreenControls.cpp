@@ -48,6 +48,8 @@ void OnScreenControls::showPlaybackControls() {
 
 void OnScreenControls::hidePlaybackControls() { bar_.hideBar(); }
 
+void OnScreenControls::dropQuestions() { flow_.abandon(); }
+
 void OnScreenControls::shutDown() {
   playback_.viewer().unloadContent();
   local_.saveBookmark();

@@ -28,6 +28,7 @@ class OnScreenControls : public OnScreenPlayback {
   void showPlaybackControls() override;
   void hidePlaybackControls() override;
   void shutDown() override;
+  void dropQuestions() override;
 
  private:
   StreamPlayback& playback_;

@@ -60,6 +60,13 @@ void PlayFlow::end() {
   emit runEnded();
 }
 
+void PlayFlow::abandon() {
+  if (step_ == Step::Idle) return;
+  ++run_;
+  cancelRequest();
+  end();
+}
+
 void PlayFlow::cancelRequest() {
   if (!request_) return;
   const WebServices::RequestId id = request_;

@@ -73,6 +73,9 @@ class PlayFlow : public QObject {
   void play(const MediaInfo& item);
   // True while a new choice would be ignored.
   bool holdsTheChoice() const;
+  // The shell exits: the run ends where it is, its request is cancelled, and an answer still to come
+  // (a dialog closed by the exit counts as no) changes nothing.
+  void abandon();
   Step step() const { return step_; }
 
  signals:

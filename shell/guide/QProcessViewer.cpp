@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <utility>
+
 namespace {
 // The viewer's option for standing by until its arguments come on its standard input.
 const QString kStandby = QStringLiteral("--standby");
@@ -89,6 +91,12 @@ std::unique_ptr<QProcess> QProcessViewer::makeProcess() {
       return;
     }
     if (p != process_.get() || !running_) return;
+    if (!handedToSpare_.isEmpty() && !stopRequested_) {
+      // A spare that died with the arguments, never having answered: the start is made cold.
+      const QStringList arguments = std::exchange(handedToSpare_, {});
+      startCold(program_, arguments);
+      return;
+    }
     running_ = false;
     kill_.stop();
     emit ended(stopRequested_);
@@ -129,14 +137,20 @@ void QProcessViewer::start(const QString& program, const QStringList& arguments)
   running_ = true;
   program_ = program;
   kill_.stop();
-  if (!takeSpare(program, arguments)) {
-    discard(std::move(process_));
-    process_ = makeProcess();
-    // A viewer started cold reads the shell's own standard input, as it always has.
-    process_->setInputChannelMode(QProcess::ForwardedInputChannel);
-    process_->start(program, arguments);
-  }
+  handedToSpare_.clear();
+  if (takeSpare(program, arguments))
+    handedToSpare_ = arguments;
+  else
+    startCold(program, arguments);
   if (!sparesEnded_) spareDue_.start(kSpareDelayMs);
+}
+
+void QProcessViewer::startCold(const QString& program, const QStringList& arguments) {
+  discard(std::move(process_));
+  process_ = makeProcess();
+  // A viewer started cold reads the shell's own standard input, as it always has.
+  process_->setInputChannelMode(QProcess::ForwardedInputChannel);
+  process_->start(program, arguments);
 }
 
 bool QProcessViewer::takeSpare(const QString& program, const QStringList& arguments) {
@@ -178,6 +192,8 @@ void QProcessViewer::standBy(const QString& program) {
   if (program_.isEmpty()) program_ = program;
   spareDue_.start(kSpareDelayMs);
 }
+
+void QProcessViewer::acknowledged() { handedToSpare_.clear(); }
 
 void QProcessViewer::endSpares() {
   sparesEnded_ = true;

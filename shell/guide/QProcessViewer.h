@@ -34,6 +34,7 @@ class QProcessViewer : public ViewerProcess {
   // The spare's process while one stands by, else 0: a spare is not a viewer.
   qint64 spareProcessId() const;
   void standBy(const QString& program) override;
+  void acknowledged() override;
   // The spare goes and no other is started: the player is exiting.
   void endSpares();
 
@@ -47,6 +48,7 @@ class QProcessViewer : public ViewerProcess {
   QProcessEnvironment environment() const;
   std::unique_ptr<QProcess> makeProcess();
   bool takeSpare(const QString& program, const QStringList& arguments);
+  void startCold(const QString& program, const QStringList& arguments);
   void startSpare();
   void dropSpare();
   // Lets go of a process that is no longer the viewer nor the spare; it is killed if it still runs.
@@ -57,6 +59,9 @@ class QProcessViewer : public ViewerProcess {
   QProcessEnvironment environment_;  // empty: the shell's own at each start
   QString workingDirectory_;
   QString program_;  // of the last start: the spare's program
+  // The arguments handed to a spare that has not been heard from yet: should it turn out dead
+  // (gone between the check that it runs and its use), they go to a cold start instead.
+  QStringList handedToSpare_;
   QTimer kill_;
   QTimer spareDue_;
   bool running_ = false;

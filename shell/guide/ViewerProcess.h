@@ -17,6 +17,9 @@ class ViewerProcess : public QObject {
   // Makes the first start of `program` as quick as the later ones (a viewer standing by), without
   // starting a viewer.
   virtual void standBy(const QString& program) { (void)program; }
+  // The viewer of the last start was heard from (its first notice): it has its arguments, and an
+  // end from now on is its own.
+  virtual void acknowledged() {}
   // True from start until ended or failedToStart.
   virtual bool isRunning() const = 0;
   // A variable of the next starts' environment (an empty value removes it).

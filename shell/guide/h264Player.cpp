@@ -77,6 +77,7 @@ void h264Player::launchPending() {
   if (!pendingLaunch_ || process_.isRunning()) return;
   pendingLaunch_ = false;
   setViewerEnvironment();
+  viewerRecordingFolder_ = recordingFolder ? recordingFolder() : QString();
   openWatch_.start(kOpenLimitMs);
   process_.start(program_, pendingArguments_);
 }
@@ -256,6 +257,7 @@ void h264Player::setStatus(Status s) {
 void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
   switch (message) {
     case winmsg::WM_VIEWER_STARTED:
+      process_.acknowledged();  // it has its arguments: from now on its end is its own
       // A later start notice of the same viewer changes nothing.
       if (!viewerWindow_ && wParam > 0 && wParam <= qint64(UINT32_MAX)) {
         viewerWindow_ = winmsg::Handle(wParam);

@@ -94,6 +94,8 @@ class h264Player : public QObject {
   void backToLive();
   // Where each viewer, as it starts, may record its live channel (the movie cache folder).
   std::function<QString()> recordingFolder;
+  // The folder the running viewer was given for recordings at its start (empty: none, or unknown).
+  QString viewerRecordingFolder() const { return viewerRecordingFolder_; }
   // The running viewer records its live channel into ".recording-<number>.ts" of that folder, or
   // stops; false when no viewer runs to ask.
   bool startRecording(qint64 number);
@@ -159,4 +161,5 @@ class h264Player : public QObject {
   bool ended_ = false;    // finished, stream ended or its last message came
   quint64 run_ = 0;
   QTimer openWatch_;
+  QString viewerRecordingFolder_;
 };

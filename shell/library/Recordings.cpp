@@ -2,9 +2,28 @@
 #include "shell/library/Recordings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+
+namespace {
+
+// The longest start of text that is at most maxChars characters and maxBytes bytes as a file name,
+// cut only between two characters as a reader sees them (never inside a surrogate pair, a UTF-8
+// sequence, or between a letter and its combining marks).
+QString cutToFit(const QString& text, int maxChars, int maxBytes) {
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  qsizetype fits = 0;
+  for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+    if (at > maxChars || QFile::encodeName(text.left(at)).size() > maxBytes) break;
+    fits = at;
+  }
+  return text.left(fits);
+}
+
+}  // namespace
 
 namespace Recordings {
 
@@ -20,7 +39,7 @@ QString baseName(const QString& channel, const QDateTime& start) {
   safe = safe.simplified();
   // No hidden file, no "." or ".." of its own.
   while (safe.startsWith(QLatin1Char('.')) || safe.startsWith(QLatin1Char(' '))) safe.remove(0, 1);
-  if (safe.size() > kMaxChannelChars) safe = safe.left(kMaxChannelChars).trimmed();
+  safe = cutToFit(safe, kMaxChannelChars, kMaxFileNameBytes - kNameSuffixBytes).trimmed();
   if (safe.isEmpty()) safe = QStringLiteral("Channel");
   return safe + QLatin1Char(' ') + start.toString(QStringLiteral("yyyy-MM-dd HH.mm"));
 }

@@ -16,9 +16,15 @@ constexpr const char* kExtension = ".rec.ts";
 constexpr const char* kStreamType = "recording";
 // A channel name longer than this is cut: the name must fit the file system with room to spare.
 constexpr int kMaxChannelChars = 100;
+// The longest file name the file systems of a movie cache take, in bytes of the name's encoding.
+constexpr int kMaxFileNameBytes = 255;
+// What a name holds beside the channel's part, in bytes: " 2026-12-13 20.00", a " (99999)" of
+// uniqueName and the extension.
+constexpr int kNameSuffixBytes = 17 + 8 + 7;
 
 // "Kelvo News 2026-12-13 20.00": the channel's name made safe for a file name (no separators or
-// control characters, no leading dot or blank), then the start's date, hours and minutes.
+// control characters, no leading dot or blank), then the start's date, hours and minutes. A long
+// channel name is cut between two characters so that the whole file name fits kMaxFileNameBytes.
 QString baseName(const QString& channel, const QDateTime& start);
 // The base name, or "<base> (2)", "(3)"... when a recording of that name is already in the folder.
 QString uniqueName(const QString& folder, const QString& base);

@@ -19,10 +19,17 @@ QString volumeRootOf(const QString& path) {
   return info.isValid() ? info.rootPath() : QStringLiteral("/");
 }
 
+QString movingWhileRecordingText() {
+  return QStringLiteral("The movie cache cannot move while a channel is being recorded. Stop the recording (Ctrl+R), "
+                        "then move the movie cache.");
+}
+
 DataPathChangeResult changeDataPath(PlayerProperties& props, const QString& newVolumeRoot, bool downloading,
-                                    const QString& settingsPath) {
+                                    const QString& settingsPath, bool recording) {
   if (downloading)
     return {false, QStringLiteral("Can't perform this function, please wait for the current download to complete.")};
+  // The viewer writes the recording into the folder it was given: the library would lose sight of it.
+  if (recording) return {false, movingWhileRecordingText()};
 
   const QString current = QDir::cleanPath(props.mediaPath());
   const QString oldRoot = QDir::cleanPath(volumeRootOf(current));

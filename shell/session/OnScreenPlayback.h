@@ -17,6 +17,9 @@ class OnScreenPlayback {
   virtual void hidePlaybackControls() = 0;
   // The shell exits: end the viewer, keep the local player's place, cancel a download.
   virtual void shutDown() = 0;
+  // The shell exits: a question of the play flow still open counts as cancelled (nothing is
+  // charged), and nothing its answer would have started starts.
+  virtual void dropQuestions() = 0;
 };
 
 // Nothing plays: the shell before playback is wired, and tests of the windows alone.
@@ -29,4 +32,5 @@ class NoPlayback : public OnScreenPlayback {
   void showPlaybackControls() override {}
   void hidePlaybackControls() override {}
   void shutDown() override {}
+  void dropQuestions() override {}
 };

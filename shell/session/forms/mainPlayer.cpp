@@ -400,6 +400,11 @@ void mainPlayer::requestExit() {
   ExitPlayer();
 }
 
+void mainPlayer::endSession() {
+  playback_->dropQuestions();
+  requestExit();
+}
+
 void mainPlayer::closeEvent(QCloseEvent* event) {
   // The window manager's close (Alt+F4, the taskbar) is the player's exit; a hidden main window
   // would leave the process, the viewer and a download running with nothing to end them.
@@ -415,6 +420,8 @@ void mainPlayer::ExitPlayer() {
   trying_to_exit = true;
   emit exitStarted();
   if (playback_->ppvConfirmationOpen()) return;
+  // The questions the windows' closing answers "no" start nothing any more (no viewer after the exit).
+  playback_->dropQuestions();
   tmrCheckMouse_.stop();
   fadeouttimer_.stop();
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -60,6 +60,9 @@ class mainPlayer : public QWidget, public SignInView {
   // The player's own exit, whatever asked for it (Exit, the window manager's close, SIGTERM): what
   // plays stops, a download stays resumable, every window goes.
   void requestExit();
+  // The desktop session ends (SIGTERM, SIGINT, SIGHUP): a question still open counts as cancelled
+  // instead of holding the exit, and the exit runs as it does otherwise.
+  void endSession();
   // Shows the guide and brings it to the front.
   void loadStbEProgramGuide();
   LoginPage* loginPage() const { return loginPage_; }

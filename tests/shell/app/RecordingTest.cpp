@@ -9,11 +9,15 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <QTemporaryDir>
+
 #include <csignal>
+#include <unistd.h>
 
 #include "shell/library/Recordings.h"
 #include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
+#include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 
 using kelvotest::ShellUnderTest;
@@ -44,6 +48,29 @@ Probed ffprobe(const QString& file) {
   out.streams.sort();
   return out;
 }
+
+// One variable of the environment a process was started with.
+QString environmentOf(qint64 pid, const QByteArray& name) {
+  QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  for (const QByteArray& entry : f.readAll().split('\0'))
+    if (entry.startsWith(name + '=')) return QFile::decodeName(entry.mid(name.size() + 1));
+  return {};
+}
+
+// Whether the process holds a file open that is deleted: its space is not given back yet.
+bool holdsDeleted(qint64 pid, const QString& file) {
+  const QString target = QFileInfo(file).absoluteFilePath() + QStringLiteral(" (deleted)");
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    char link[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), link, sizeof link);
+    if (n > 0 && QFile::decodeName(QByteArray(link, int(n))) == target) return true;
+  }
+  return false;
+}
+
+bool sameFolder(const QString& a, const QString& b) { return QDir::cleanPath(a) == QDir::cleanPath(b); }
 
 }  // namespace
 
@@ -129,4 +156,92 @@ TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTh
   EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(second); }));
   EXPECT_EQ(library->navigator().playlist().size(), shown.size() - 1) << "and out of the library";
   EXPECT_TRUE(QFileInfo::exists(first)) << "the other recording stays";
+}
+
+// The movie cache moves while a channel plays (its viewer and the spare were started with the old
+// folder): the spare is replaced by one with the new folder, Ctrl+R records into the folder the
+// library shows, and no move is made while that recording runs.
+TEST_F(RecordingTest, AfterAMoveOfTheMovieCacheTheRecordingLandsInTheNewFolder) {
+  ShellUnderTest shell;
+  ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
+  PlayerAssembly& player = *shell.player;
+  ChannelRecording& recording = player.recording();
+  auto& process = static_cast<QProcessViewer&>(player.viewerProcess());
+  QSignalSpy finished(&recording, &ChannelRecording::finished);
+  kelvotest::PopupLog popups;
+  ASSERT_TRUE(shell.playLiveChannel("ch-news"));
+  ASSERT_TRUE(waitUntil([&] { return process.spareProcessId() > 0; }));
+  const QString before = player.settings().mediaPath();
+
+  QTemporaryDir volume;
+  player.showCacheManager();
+  ASSERT_TRUE(player.cacheManager()->changeDataPath(volume.path()));
+  const QString moved = player.settings().mediaPath();
+  ASSERT_FALSE(sameFolder(moved, before));
+  EXPECT_TRUE(waitUntil([&] {
+    const qint64 spare = process.spareProcessId();
+    return spare > 0 && sameFolder(environmentOf(spare, "KELVO_RECORDING_FOLDER"), moved);
+  }, 10000)) << "the spare standing by would record into the old folder";
+
+  QWidget* picture = player.window().h264Screen();
+  QTest::keyClick(picture, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return recording.state() == ChannelRecording::State::Recording; }, 20000))
+      << popups.texts.join(" | ").toStdString();
+  const QString file = recording.filePath();
+  EXPECT_TRUE(sameFolder(QFileInfo(file).absolutePath(), moved)) << file.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 3000; }, 20000));
+
+  // No move while it records: the message says why and what to do, and the cache stays.
+  QTemporaryDir other;
+  EXPECT_FALSE(player.cacheManager()->changeDataPath(other.path()));
+  EXPECT_TRUE(waitUntil([&] {
+    return popups.saw(QStringLiteral("The movie cache cannot move while a channel is being recorded. Stop the "
+                                     "recording (Ctrl+R), then move the movie cache."));
+  })) << popups.texts.join(" | ").toStdString();
+  EXPECT_TRUE(sameFolder(player.settings().mediaPath(), moved));
+  EXPECT_EQ(recording.state(), ChannelRecording::State::Recording);
+
+  QTest::keyClick(picture, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 10000)) << "the recording was lost";
+  EXPECT_GE(ffprobe(file).seconds, 2.0);
+  EXPECT_TRUE(QDir(before).entryList({QStringLiteral(".recording-*")}, QDir::Files | QDir::Hidden).isEmpty())
+      << "written into the old folder";
+}
+
+// Delete in the library while the recording is being written: the recording stops first, and the
+// file and its space are gone (no viewer writes on into the deleted file).
+TEST_F(RecordingTest, DeletingTheRecordingBeingWrittenStopsItAndFreesItsSpace) {
+  ShellUnderTest shell;
+  ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
+  PlayerAssembly& player = *shell.player;
+  ChannelRecording& recording = player.recording();
+  QSignalSpy finished(&recording, &ChannelRecording::finished);
+  ASSERT_TRUE(shell.playLiveChannel("ch-news"));
+  QTest::keyClick(player.window().h264Screen(), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 3000; }, 20000));
+  const QString file = recording.filePath();
+  const qint64 viewer = static_cast<QProcessViewer&>(player.viewerProcess()).processId();
+
+  player.showLibrary();
+  mediaLibrary* library = player.library();
+  ASSERT_TRUE(library);
+  ASSERT_TRUE(waitUntil([&] { return library->isPageLoaded(); }, 30000));
+  int at = -1;
+  const QList<MediaInfo>& titles = library->navigator().playlist();
+  for (int i = 0; i < titles.size(); ++i)
+    if (titles.at(i).videoFileName() == QFileInfo(file).fileName()) at = i;
+  ASSERT_GE(at, 0) << "the growing recording is not listed";
+  const qsizetype listed = titles.size();
+  library->navigator().pointAt(MediaLibraryNavigator::Section::Playlist, at);
+  QTest::keyClick(library, Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return player.messages().openQuestion() != nullptr; }));
+  QTest::mouseClick(player.messages().openQuestion()->YesControl(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return library->navigator().playlist().size() == listed - 1; })) << "still listed";
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_TRUE(waitUntil([&] { return recording.state() == ChannelRecording::State::Off; }, 10000))
+      << "the recording goes on";
+  EXPECT_TRUE(waitUntil([&] { return !holdsDeleted(viewer, file); }, 10000)) << "the viewer writes on into the deleted file";
+  kelvotest::pump(1000);
+  EXPECT_FALSE(QFileInfo::exists(file)) << "the file came back";
+  EXPECT_TRUE(finished.isEmpty()) << "a deleted recording was handed to the library";
 }

@@ -33,6 +33,7 @@ class ChannelRecordingTest : public ::testing::Test {
     h.playing = [this]() -> const MediaInfo& { return channel; };
     h.liveChannelPlaying = [this] { return live && player.PlayerCurrentStatus() == h264Player::Status::Playing; };
     h.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(20, 0, 12)); };
+    h.answerWaitMs = kAnswerWaitMs;
     recording = std::make_unique<ChannelRecording>(player, messages, bar, h);
     player.loadContent(QStringLiteral("rvs://h/news"));
     viewer = winmsg::Endpoint::create();
@@ -58,6 +59,9 @@ class ChannelRecordingTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
     f.write(bytes);
   }
+
+  // Short, so the test does not wait out the shell's own patience with a silent viewer.
+  static constexpr int kAnswerWaitMs = 300;
 
   QTemporaryDir cache;
   MediaInfo channel;
@@ -159,4 +163,84 @@ TEST_F(ChannelRecordingTest, EndsWithTheViewerAndLeavesNothingWhenTheViewerRefus
   ASSERT_EQ(finished.size(), 1);
   EXPECT_EQ(files(), QStringList{QStringLiteral("Kelvo News 2026-12-13 20.00.rec.ts")});
   EXPECT_FALSE(bar.recordAvailable()) << "nothing plays to record";
+}
+
+// Ctrl+R twice before the viewer answered: the request is cancelled at once, the viewer told to
+// stop, and nothing of it stays, not even what the viewer had begun or an answer it sends late.
+TEST_F(ChannelRecordingTest, CtrlRAgainBeforeTheViewerAnsweredCancelsTheRequest) {
+  QSignalSpy finished(recording.get(), &ChannelRecording::finished);
+  recording->toggle();
+  const std::optional<winmsg::Message> start = command();
+  ASSERT_TRUE(start);
+  ASSERT_EQ(recording->state(), ChannelRecording::State::Asked);
+  viewerWrites(start->lParam, "begun");
+  recording->toggle();
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+  EXPECT_FALSE(bar.recording());
+  const std::optional<winmsg::Message> stop = command();
+  ASSERT_TRUE(stop) << "the viewer is told to stop";
+  EXPECT_EQ(stop->wParam, 0);
+  EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
+  notify(winmsg::WM_VIEWER_RECORDING, 1, 500);
+  notify(winmsg::WM_VIEWER_RECORDING, 2, 600);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+  EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
+  EXPECT_TRUE(finished.isEmpty());
+  EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+// A viewer that never answers (a channel whose streams it cannot record): the shell gives up, says
+// so, takes "REC" off the bar and its empty file away, and Ctrl+R asks again.
+TEST_F(ChannelRecordingTest, ARequestTheViewerNeverAnswersIsGivenUpWithAMessage) {
+  recording->toggle();
+  ASSERT_TRUE(command());
+  ASSERT_EQ(recording->state(), ChannelRecording::State::Asked);
+  ASSERT_TRUE(waitUntil([&] { return recording->state() == ChannelRecording::State::Off; }, kAnswerWaitMs * 10))
+      << "REC 0:00 stays on the bar";
+  EXPECT_EQ(messages.messages, QStringList{ChannelRecording::noAnswerText()});
+  EXPECT_FALSE(bar.recording());
+  EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
+  const std::optional<winmsg::Message> stop = command();
+  ASSERT_TRUE(stop) << "a late start is called off";
+  EXPECT_EQ(stop->wParam, 0);
+
+  recording->toggle();
+  const std::optional<winmsg::Message> again = command();
+  ASSERT_TRUE(again) << "Ctrl+R is heard again";
+  EXPECT_EQ(again->wParam, 1);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Asked);
+  // An answer in time keeps it.
+  notify(winmsg::WM_VIEWER_RECORDING, 1, 0);
+  kelvotest::pump(kAnswerWaitMs * 2);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Recording);
+}
+
+// The disk fills at the very start (or another write error comes first): the subscriber hears that
+// nothing was recorded, and no empty or header-only file is left or handed to the library.
+TEST_F(ChannelRecordingTest, AWriteErrorBeforeAnythingWasRecordedLeavesNothing) {
+  const struct {
+    const char* name;
+    qint64 viewerState;
+    bool viewerSaidRecording;
+  } cases[] = {
+      {"full disk before the first answer", 4, false},
+      {"full disk at 0:00", 4, true},
+      {"write error before the first answer", 5, false},
+  };
+  QSignalSpy finished(recording.get(), &ChannelRecording::finished);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.messages.clear();
+    recording->toggle();
+    const std::optional<winmsg::Message> start = command();
+    ASSERT_TRUE(start);
+    viewerWrites(start->lParam, QByteArray(188, 'G'));  // a header, no picture
+    if (c.viewerSaidRecording) notify(winmsg::WM_VIEWER_RECORDING, 1, 0);
+    notify(winmsg::WM_VIEWER_RECORDING, c.viewerState, 0);
+    EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+    EXPECT_EQ(messages.messages, QStringList{ChannelRecording::nothingRecordedText(c.viewerState == 4)});
+    EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_FALSE(bar.recording());
+  }
 }

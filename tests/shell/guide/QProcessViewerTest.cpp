@@ -198,6 +198,47 @@ INSTANTIATE_TEST_SUITE_P(
         ColdCase{"AnArgumentOfTwoLines", [](QProcessViewer&, qint64, QString&) {}, {"5", "6", "rvs://h/x\ny"}}),
     [](const ::testing::TestParamInfo<ColdCase>& info) { return std::string(info.param.name); });
 
+// A spare that dies between the check that it runs and its use (the arguments written to it, or
+// read but never acknowledged): the start falls back to a cold one with the same arguments instead
+// of reporting a viewer that stopped. Once the viewer was heard from, its end is its own again.
+TEST_F(QProcessViewerTest, ASpareThatDiesWhenTakenGivesWayToAColdStart) {
+  // As the fake viewer, but a spare dies the moment it has its arguments.
+  const QString dying = dir.filePath("dying-viewer");
+  QFile script(dying);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\n"
+               "if [ \"$1\" = --standby ]; then\n"
+               "  while IFS= read -r line && [ -n \"$line\" ]; do :; done\n"
+               "  kill -9 $$\n"
+               "fi\n"
+               "exec " KELVO_TEST_DATA "/guide/fake-viewer \"$@\"\n");
+  script.close();
+  ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+  viewer.start(dying, {"1", "2", "rvs://h/first"});
+  ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0 && loggedArguments().size() == 3; }));
+  const qint64 spare = viewer.spareProcessId();
+  viewer.stop();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+  QFile::remove(log);
+
+  viewer.start(dying, {"4242", "77", "rvs://h/second"});
+  EXPECT_EQ(viewer.processId(), spare) << "the spare is taken";
+  ASSERT_TRUE(waitUntil([&] { return loggedArguments() == QStringList({"4242", "77", "rvs://h/second"}); }))
+      << "no viewer got the arguments";
+  EXPECT_EQ(ended.size(), 1) << "the spare's death was reported as the viewer's";
+  EXPECT_TRUE(viewer.isRunning());
+  EXPECT_NE(viewer.processId(), spare);
+  EXPECT_EQ(failed.size(), 0);
+
+  // Heard from: its own end is reported as ever.
+  viewer.acknowledged();
+  ::kill(pid_t(viewer.processId()), SIGKILL);
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
+  EXPECT_FALSE(ended.at(1).at(0).toBool());
+  EXPECT_FALSE(viewer.isRunning());
+}
+
 // The spare never outlives its owner, nor the exit that ends spares.
 TEST_F(QProcessViewerTest, TheSpareEndsWithItsOwnerAndAtTheExit) {
   qint64 spare = 0;

@@ -30,6 +30,42 @@ TEST(RecordingsTest, NamesAreTheChannelAndTheStartMadeSafeForAFile) {
   EXPECT_EQ(longName.size(), Recordings::kMaxChannelChars + 17);
 }
 
+// Channel names of many bytes a character: the file can be made in a real folder, beside 99998
+// others of its minute, and its channel part is the name's own start, cut between two characters.
+TEST(RecordingsTest, ALongChannelNameIsCutToFitTheFileSystemInBytesBetweenTwoCharacters) {
+  const QDateTime start(QDate(2026, 12, 13), QTime(20, 0));
+  const QString devanagariSyllable = QString::fromUtf8("\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d");  // three letters and a virama
+  const struct {
+    const char* name;
+    QString channel;
+  } cases[] = {
+      {"Korean", QString(100, QChar(0xD55C))},
+      {"Chinese", QString(100, QChar(0x4E2D))},
+      {"Devanagari", devanagariSyllable.repeated(25)},
+      {"four-byte characters (surrogate pairs) across the hundredth", QStringLiteral("x") + QString::fromUcs4(U"\U0001F4FA").repeated(99)},
+      {"Latin before Korean", QStringLiteral("News ") + QString(95, QChar(0xD55C))},
+      {"letters with combining marks across the hundredth character", QStringLiteral("x") + QStringLiteral("e\u0301").repeated(80)},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString base = Recordings::baseName(c.channel, start);
+    ASSERT_TRUE(base.endsWith(QStringLiteral(" 2026-12-13 20.00")));
+    const QString channelPart = base.chopped(17);
+    EXPECT_FALSE(channelPart.isEmpty());
+    EXPECT_TRUE(c.channel.startsWith(channelPart)) << "cut inside a character";
+    if (channelPart.size() < c.channel.size()) {
+      // The next character would not have fit (nor may a combining mark be left behind).
+      EXPECT_FALSE(c.channel.at(channelPart.size()).isLowSurrogate());
+      EXPECT_NE(c.channel.at(channelPart.size()).category(), QChar::Mark_NonSpacing);
+    }
+    const QString fullest = base + QStringLiteral(" (99999)") + Recordings::kExtension;
+    EXPECT_LE(QFile::encodeName(fullest).size(), Recordings::kMaxFileNameBytes);
+    QFile made(QDir(dir.path()).filePath(fullest));
+    EXPECT_TRUE(made.open(QIODevice::WriteOnly | QIODevice::NewOnly)) << made.errorString().toStdString();
+  }
+}
+
 TEST(RecordingsTest, ASecondRecordingOfTheSameMinuteIsKeptBesideTheFirstAndBothAreListed) {
   QTemporaryDir dir;
   const QString base = QStringLiteral("Kelvo News 2026-12-13 20.00");

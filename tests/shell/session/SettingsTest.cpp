@@ -171,6 +171,11 @@ TEST(DataPathChange, MovesBelowTheNewVolumeAndSaves) {
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.message, "Can't perform this function, please wait for the current download to complete.");
   EXPECT_EQ(p.mediaPath(), "/home/u/.local/share/zelto/");
+  // Nor while a channel is recorded into the cache: the recording would be lost to the library.
+  auto recording = changeDataPath(p, dir.path(), false, settings, true);
+  EXPECT_FALSE(recording.ok);
+  EXPECT_EQ(recording.message, movingWhileRecordingText());
+  EXPECT_EQ(p.mediaPath(), "/home/u/.local/share/zelto/");
 
   const QString root = dir.filePath("volume");
   QDir().mkpath(root);

@@ -13,9 +13,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include "shell/guide/PlayFlow.h"
+#include "shell/app/TerminationSignals.h"
 #include "shell/guide/QProcessViewer.h"
+#include "shell/library/Recordings.h"
+#include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/LiveChildren.h"
 #include "tests/shell/app/support/PopupLog.h"
@@ -261,6 +265,69 @@ TEST_F(ManagedDesktopTest, TheRentalQuestionStaysOnTopWithTheFocusAndEscapeAnswe
   EXPECT_TRUE(waitUntil([&] { return desktop().onTop(kGuide) && desktop().focusTitle() == kGuide; }))
       << "the focus is on " << desktop().focusTitle();
   EXPECT_EQ(headend->tokens("demo"), tokens);
+}
+
+// The session's end (SIGTERM) while a question waits: the question counts as cancelled (nothing is
+// charged, started or deleted) and the player exits as it does otherwise.
+TEST_F(ManagedDesktopTest, SigtermWhileAQuestionWaitsCancelsItAndExits) {
+  const QString kept = QStringLiteral("Kelvo News 2026-12-13 20.00");
+  const struct {
+    const char* name;
+    std::function<void(ShellUnderTest&)> ask;
+  } cases[] = {
+      {"the rental question",
+       [](ShellUnderTest& shell) {
+         ASSERT_TRUE(shell.openPage("catalogue.html"));
+         ASSERT_TRUE(clickItem(shell, "vod-ppv"));
+         ASSERT_TRUE(waitUntil([&] { return desktop().onTop("billing_window"); })) << "no rental question";
+       }},
+      {"the resume question",
+       [](ShellUnderTest& shell) {
+         ASSERT_TRUE(shell.openPage("catalogue.html"));
+         auto notes = shell.watchViewer();
+         ASSERT_TRUE(clickItem(shell, "vod-free"));
+         ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value());
+         ASSERT_TRUE(clickItem(shell, "vod-free"));
+         ASSERT_TRUE(waitUntil([&] {
+           continue_window* d = shell.player->dialogs().resumeDialog();
+           return d && d->isVisible();
+         })) << "no resume question";
+       }},
+      {"the recording's delete question",
+       [&](ShellUnderTest& shell) {
+         QFile made(shell.player->settings().mediaPath() + kept + Recordings::kExtension);
+         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+         made.write("kept");
+         made.close();
+         shell.player->showLibrary();
+         mediaLibrary* library = shell.player->library();
+         ASSERT_TRUE(waitUntil([&] { return library->isPageLoaded() && !library->navigator().playlist().isEmpty(); }));
+         library->navigator().pointAt(MediaLibraryNavigator::Section::Playlist, 0);
+         QTest::keyClick(library, Qt::Key_Delete);
+         ASSERT_TRUE(waitUntil([&] { return shell.player->messages().openQuestion() != nullptr; })) << "no question";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellUnderTest shell;
+    signIn(shell, *headend);
+    const int tokens = headend->tokens("demo");
+    c.ask(shell);
+    if (HasFatalFailure()) return;
+    // As the program wires it.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &shell.player->window(), &mainPlayer::endSession);
+    QSignalSpy exited(&shell.player->window(), &mainPlayer::exited);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return !exited.isEmpty(); }, 30000)) << "the exit waits on the question";
+    EXPECT_TRUE(waitUntil([&] { return viewerProcessesLeft() == 0; }, 10000)) << "a viewer runs after the exit";
+    kelvotest::pump(2000);
+    EXPECT_EQ(viewerProcessesLeft(), 0) << "a viewer started after the exit";
+    EXPECT_EQ(headend->tokens("demo"), tokens) << "charged";
+    EXPECT_TRUE(QFileInfo::exists(shell.player->settings().mediaPath() + kept + Recordings::kExtension) ||
+                std::string(c.name) != "the recording's delete question")
+        << "deleted";
+  }
 }
 
 TEST_F(ManagedDesktopTest, TheLibrarysPlayBringsThePictureInFrontAndItsEndBringsTheGuideBack) {
