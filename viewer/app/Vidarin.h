@@ -59,6 +59,10 @@ class Vidarin : private PipelineEvents {
   void stepTimeshift(int seconds);
   void backToLive();
   bool timeshiftActive() const { return timeshift_ && timeshift_->active(); }
+  // The viewer ends: the store's file gives its space back now, whatever the reading thread does.
+  void releaseTimeshiftSpace() {
+    if (timeshift_) timeshift_->giveBackSpace();
+  }
   TimeshiftPlayback::State timeshiftState() const {
     return timeshift_ ? timeshift_->state() : TimeshiftPlayback::State::Off;
   }

@@ -31,9 +31,18 @@ void TimeshiftPlayback::begin(double videoTimeBase, double audioTimeBase) {
   // length set is what can be wound back from the live picture.
   TimeshiftStore::Limits limits = limits_;
   limits.seconds += pipeline_.gauge().target() / 1000.0;
-  store_ = std::make_unique<TimeshiftStore>(limits, directory_);
+  auto store = std::make_unique<TimeshiftStore>(limits, directory_);
+  {
+    std::lock_guard<std::mutex> g(lock_);  // giveBackSpace may look for it from another thread
+    store_ = std::move(store);
+  }
   liveLatency_ = pipeline_.gauge().target() / 1000.0;
   setState(State::Live);
+}
+
+void TimeshiftPlayback::giveBackSpace() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (store_) store_->giveBackSpace();
 }
 
 TimeshiftPlayback::State TimeshiftPlayback::state() const {

@@ -54,6 +54,8 @@ class TimeshiftPlayback {
   Status status();
   // True once when the store had to give up its file.
   bool takeFallbackNotice() { return store_ && store_->takeFallbackNotice(); }
+  // Any thread (the viewer ends): the store's file gives its space back at once.
+  void giveBackSpace();
   const TimeshiftStore* store() const { return store_.get(); }
   // Runs on the reading thread inside every jump in the store, after the pipeline restarted and
   // before the jump's state is set: where a command of the shell may come in the middle of a jump.
