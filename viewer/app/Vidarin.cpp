@@ -121,7 +121,14 @@ void Vidarin::beginRecording(std::int64_t number) {
 
 void Vidarin::stopRecording() {
   std::lock_guard<std::mutex> g(recordingLock_);
-  pendingRecording_ = 0;
+  if (pendingRecording_ != 0) {
+    // Called off before it began: finished with nothing, so the shell lets go of the name it held.
+    pendingRecording_ = 0;
+    ChannelRecorder::Status none;
+    none.state = ChannelRecorder::State::Finished;
+    reportRecording(none);
+    return;
+  }
   recorder_.stop();
 }
 

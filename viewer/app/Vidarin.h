@@ -75,7 +75,8 @@ class Vidarin : private PipelineEvents {
   // go to the shell.
   void startRecording(std::int64_t number);
   // Ends the file cleanly; also at the viewer's end, whichever way it came. A recording still
-  // waiting for the channel to describe itself is called off: nothing is made, nothing is told.
+  // waiting for the channel to describe itself is called off: no file is made, and the shell
+  // hears it finished with a length of 0.
   void stopRecording();
   ChannelRecorder::Status recordingStatus() const { return recorder_.status(); }
   static std::string recordingPath(const std::string& folder, std::int64_t number);

@@ -114,7 +114,6 @@ ChannelRecorder::State ChannelRecorder::start(const std::string& path) {
     frame90k_ = std::max<std::int64_t>(1, std::int64_t(90000) * video_.decoderTimeBaseNum / video_.decoderTimeBaseDen);
   if (!openMuxer()) {
     closeMuxer(false);
-    discardIfEmpty();
     status_.error = writeError_ ? writeError_ : EINVAL;
     logLine("recording refused: the file could not be started");
     setState(diskFullError(status_.error) ? State::DiskFull : State::Refused);
@@ -192,6 +191,8 @@ void ChannelRecorder::closeMuxer(bool trailer) {
   if (fd_ >= 0) {
     // What was recorded is on the disk before the recording counts as finished.
     if (trailer && writeError_ == 0 && ::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) writeError_ = errno;
+    const bool finished = trailer && writeError_ == 0;
+    if (unitsEmitted_ == 0 || (!finished && !unitsOnDisk_)) discardFile();
     ::close(fd_);
     fd_ = -1;
   }
@@ -346,10 +347,11 @@ void ChannelRecorder::checkFlush(double streamSeconds) {
   if (unitsEmitted_ > 0) unitsOnDisk_ = true;
 }
 
-void ChannelRecorder::discardIfEmpty() {
-  if (unitsOnDisk_ || path_.empty()) return;
+void ChannelRecorder::discardFile() {
   // A file of a header and at most part of a picture would be listed as a recording that plays
-  // nothing.
+  // nothing. Emptied through the descriptor, as the shell may have given it its final name by now
+  // (an empty file is one it drops), and unlinked under the working name where it still has that.
+  if (::ftruncate(fd_, 0) != 0) logLine("recording: the empty recording could not be cut");
   ::unlink(path_.c_str());
   logLine("recording: nothing of the channel reached the file; the file is removed");
 }
@@ -359,7 +361,6 @@ void ChannelRecorder::fail(int error) {
   status_.error = error;
   status_.lengthMs = last90k_ / 90;
   closeMuxer(false);
-  discardIfEmpty();
   logLine((std::string("recording stopped: ") + std::strerror(error)).c_str());
   setState(diskFullError(error) ? State::DiskFull : State::Failed);
 }
@@ -373,7 +374,6 @@ ChannelRecorder::State ChannelRecorder::stop() {
   status_.lengthMs = last90k_ / 90;
   if (writeError_ != 0) {
     status_.error = writeError_;
-    discardIfEmpty();
     setState(diskFullError(writeError_) ? State::DiskFull : State::Failed);
   } else {
     setState(State::Finished);

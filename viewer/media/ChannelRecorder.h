@@ -80,8 +80,9 @@ class ChannelRecorder {
   void flushPendingPicture();
   void checkFlush(double streamSeconds);
   void fail(int error);
-  // Removes the file when not one unit of the channel reached it (before the state is told).
-  void discardIfEmpty();
+  // The file holds nothing of the channel (no unit given to it, or none reached the disk before it
+  // failed): it is emptied and removed, before the state is told.
+  void discardFile();
   void setState(State s);
   // The muxer's output (libavformat 5 hands the bytes over as non-const).
   static int writeToFile(void* opaque, std::uint8_t* data, int size);

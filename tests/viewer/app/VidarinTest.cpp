@@ -564,7 +564,8 @@ TEST_F(Controller, ChannelDigitsShowAndGo) {
 }
 
 // Ctrl+R twice within the channel's first moment, before it has described itself: the stop
-// cancels the start; nothing is recorded later, no file is made, and the shell hears of none.
+// cancels the start; nothing is recorded later, no file is made, and the shell hears it finished
+// with nothing (so it lets go of the name it held).
 TEST_F(Controller, ARecordingStoppedBeforeTheChannelIsKnownNeverStarts) {
   const MediaFixture::Title& t = liveTitle();
   ASSERT_TRUE(t.hasVideo && t.hasAudio);
@@ -581,7 +582,11 @@ TEST_F(Controller, ARecordingStoppedBeforeTheChannelIsKnownNeverStarts) {
   channel.play(t, 0, true, true);
   ASSERT_TRUE(waitFor([&] { return video->shown().size() >= 50; })) << "two seconds of the channel played";
   readFor(std::chrono::seconds(2));
-  EXPECT_FALSE(last(winmsg::WM_VIEWER_RECORDING)) << "recording notice: " << last(winmsg::WM_VIEWER_RECORDING)->wParam;
+  std::vector<std::pair<std::int64_t, std::int64_t>> notices;
+  for (const auto& m : seen)
+    if (m.message == winmsg::WM_VIEWER_RECORDING) notices.emplace_back(m.wParam, m.lParam);
+  EXPECT_EQ(notices, (std::vector<std::pair<std::int64_t, std::int64_t>>{{std::int64_t(ChannelRecorder::State::Finished), 0}}))
+      << "one notice: finished with nothing";
   EXPECT_FALSE(fs::exists(Vidarin::recordingPath(recordings().string(), 5)));
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -203,8 +204,9 @@ TEST(ChannelRecorder, AFullDiskStopsTheRecordingWithWhatItHas) {
 }
 
 // A disk full from the first byte, or from just after the file's header: not a picture could be
-// written, so no empty or header-only file stays behind, and it is gone before the state that
-// tells the shell (DiskFull) is set.
+// written, so no empty or header-only recording stays behind, under the working name or under the
+// one the shell gives it once it hears "recording" (it renames the file then), and that is so
+// before the state that tells the shell (DiskFull) is set.
 TEST(ChannelRecorder, AFullDiskAtTheStartLeavesNoFile) {
   const auto t = title("rec-source.mp4");
   struct Case {
@@ -213,26 +215,46 @@ TEST(ChannelRecorder, AFullDiskAtTheStartLeavesNoFile) {
   };
   for (const Case c : {Case{"nothing-written", 0}, Case{"header-only", 1000}}) {
     SCOPED_TRACE(c.name);
-    const fs::path file = fresh(std::string("full-at-start-") + c.name + ".ts");
+    const fs::path file = fresh(std::string(".full-at-start-") + c.name + ".ts");
+    const fs::path named = fresh(std::string("full-at-start-") + c.name + ".rec.ts");
+    const auto nothingLeft = [&] {
+      return !fs::exists(file) && (!fs::exists(named) || fs::file_size(named) == 0);
+    };
     const int code = inChild(c.limit, [&] {
       ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
-      bool fileAtNotice = false;
+      bool leftAtNotice = true;
       r.stateChanged = [&](const ChannelRecorder::Status& s) {
-        if (s.state == ChannelRecorder::State::DiskFull) fileAtNotice = fs::exists(file);
+        if (s.state == ChannelRecorder::State::Recording) fs::rename(file, named);  // as the shell does
+        if (s.state == ChannelRecorder::State::DiskFull) leftAtNotice = !nothingLeft();
       };
       r.describe(t.video, t.audio);
       const ChannelRecorder::State started = r.start(file.string());
       if (started != ChannelRecorder::State::Recording && started != ChannelRecorder::State::DiskFull) return 10;
       feed(r, t, 0, t.units.size());
       if (r.state() != ChannelRecorder::State::DiskFull || r.status().error != EFBIG) return 11;
-      if (fileAtNotice) return 12;
+      if (leftAtNotice) return 12;
       if (r.stop() != ChannelRecorder::State::DiskFull) return 13;
       return 0;
     });
-    EXPECT_EQ(code, 0) << "10 neither started nor full, 11 not stopped as full, 12 the file was still there "
+    EXPECT_EQ(code, 0) << "10 neither started nor full, 11 not stopped as full, 12 a file was still there "
                           "when DiskFull was told, 13 stop";
-    EXPECT_FALSE(fs::exists(file)) << "no empty or header-only recording left";
+    EXPECT_TRUE(nothingLeft()) << "no empty or header-only recording left";
   }
+}
+
+// Stopped before the first key picture came: nothing of the channel was recorded, and nothing is
+// left (the shell drops the name it held, as for an empty file).
+TEST(ChannelRecorder, AStopBeforeTheFirstPictureLeavesNoFile) {
+  const auto t = title("rec-source.mp4");
+  const fs::path file = fresh(".stopped-at-once.ts");
+  ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
+  r.describe(t.video, t.audio);
+  ASSERT_EQ(r.start(file.string()), ChannelRecorder::State::Recording);
+  const auto firstPicture = std::find_if(t.units.begin(), t.units.end(), [](const auto& u) { return u.video; });
+  feed(r, t, 0, std::size_t(firstPicture - t.units.begin()));  // sound alone: nothing starts the file
+  ASSERT_EQ(r.status().lengthMs, 0);
+  EXPECT_EQ(r.stop(), ChannelRecorder::State::Finished);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 // The working file's name in a shared movie cache may have been planted as a link: the recording
