@@ -71,7 +71,9 @@ class SmallDisk : public testing::Test {
  protected:
   static constexpr std::int64_t kSize = 4LL * 1024 * 1024;
   void SetUp() override {
-    dir = freshFolder(std::string("disk-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string name = std::string("disk-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    ::umount2((kOut / name).c_str(), MNT_DETACH);  // left mounted by a run that was killed
+    dir = freshFolder(name);
     fs::create_directories(dir);
     if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0)
       GTEST_SKIP() << "a small disk of its own needs mounting a tmpfs (as root): " << std::strerror(errno);
