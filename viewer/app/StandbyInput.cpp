@@ -27,6 +27,7 @@ std::optional<std::vector<std::string>> readStandbyInput(int fd, const volatile 
   pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
   sigdelset(&waiting, SIGTERM);
   sigdelset(&waiting, SIGINT);
+  sigdelset(&waiting, SIGHUP);
   std::string text;
   char buffer[4096];
   for (;;) {

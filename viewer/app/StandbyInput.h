@@ -17,9 +17,9 @@ constexpr std::size_t kMaxStandbyInput = 64 * 1024;
 std::optional<std::vector<std::string>> parseStandbyInput(std::string_view text);
 
 // Reads `fd` until a complete set has come. nullopt at the end of input before that, on a read
-// error, past kMaxStandbyInput, or once `stop` is set by a signal handler. SIGTERM and SIGINT must
-// be blocked by the caller: they are let through only while waiting for input, so a signal that
-// comes just before the wait is never missed.
+// error, past kMaxStandbyInput, or once `stop` is set by a signal handler. SIGTERM, SIGINT and
+// SIGHUP must be blocked by the caller: they are let through only while waiting for input, so a
+// signal that comes just before the wait is never missed.
 std::optional<std::vector<std::string>> readStandbyInput(int fd, const volatile std::sig_atomic_t& stop);
 
 }  // namespace VidarinCore

@@ -25,6 +25,9 @@ constexpr auto kEndWait = std::chrono::milliseconds(500);
 constexpr double kTimeshiftReport = 0.25;
 // Seconds between two notices of a growing recording's length.
 constexpr double kRecordingReport = 0.5;
+// A channel describes its streams together as a rule: one still missing this long after the first
+// was described is taken as not there (a channel of picture or of sound alone).
+constexpr double kStreamsSettleSeconds = 1.0;
 }  // namespace
 
 Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow,
@@ -97,12 +100,11 @@ void Vidarin::reportRecording(const ChannelRecorder::Status& s) {
 
 void Vidarin::startRecording(std::int64_t number) {
   if (number <= 0) return;
+  std::lock_guard<std::mutex> g(recordingLock_);
   if (!streamsKnown_) {
-    // The reading thread takes it up once the streams are known, unless they became known meanwhile.
+    // The reading thread takes it up once the streams are known.
     pendingRecording_ = number;
-    if (!streamsKnown_) return;
-    number = pendingRecording_.exchange(0);
-    if (number == 0) return;
+    return;
   }
   beginRecording(number);
 }
@@ -117,7 +119,36 @@ void Vidarin::beginRecording(std::int64_t number) {
   recorder_.start(recordingPath(recordingFolder_, number));
 }
 
-void Vidarin::stopRecording() { recorder_.stop(); }
+void Vidarin::stopRecording() {
+  std::lock_guard<std::mutex> g(recordingLock_);
+  if (pendingRecording_ != 0) {
+    // Called off before it began: finished with nothing, so the shell lets go of the name it held.
+    pendingRecording_ = 0;
+    ChannelRecorder::Status none;
+    none.state = ChannelRecorder::State::Finished;
+    reportRecording(none);
+    return;
+  }
+  recorder_.stop();
+}
+
+void Vidarin::settleStreams() {
+  if (streamsSettled_ || !programmeKnown_) return;
+  const bool video = videoTimeBase_ > 0;
+  const bool audio = audioTimeBase_ > 0;
+  if (!video && !audio) return;
+  const double now = PlaybackClock::wallSeconds();
+  if (firstDescribedAt_ == 0.0) firstDescribedAt_ = now;
+  if (!(video && audio) && now - firstDescribedAt_ < kStreamsSettleSeconds) return;
+  streamsSettled_ = true;
+  std::lock_guard<std::mutex> g(recordingLock_);
+  recorder_.describe(videoInfo_, audioInfo_);
+  streamsKnown_ = true;
+  if (const std::int64_t asked = pendingRecording_) {
+    pendingRecording_ = 0;
+    beginRecording(asked);
+  }
+}
 
 void Vidarin::pauseLive() {
   if (timeshift_) timeshift_->command(TimeshiftPlayback::Command::Pause);
@@ -198,6 +229,7 @@ void Vidarin::readLoop() {
         continue;
       }
     }
+    settleStreams();
     // Kept in the store first; at the live point it goes on as it always did.
     const bool shifting = timeshift_ && timeshift_->active();
     if (const auto* v = packet.video()) {
@@ -205,7 +237,7 @@ void Vidarin::readLoop() {
         record.data = v->payload();
         record.size = v->length();
       }
-      record.dts = static_cast<std::int64_t>(v->timestamp());
+      record.dts = videoStamps_.widen(v->timestamp());
       recorder_.write(ChannelRecorder::Kind::Video, record);
       if (!shifting || timeshift_->received(TimeshiftStore::Kind::Video, record)) pipeline_.putVideo(record, r.sequence);
     } else if (const auto* a = packet.audio()) {
@@ -213,7 +245,7 @@ void Vidarin::readLoop() {
         record.data = a->payload();
         record.size = a->length();
       }
-      record.pts = static_cast<std::int64_t>(a->timestamp());
+      record.pts = audioStamps_.widen(a->timestamp());
       recorder_.write(ChannelRecorder::Kind::Audio, record);
       if (!shifting || timeshift_->received(TimeshiftStore::Kind::Audio, record)) pipeline_.putAudio(record, r.sequence);
     }
@@ -268,12 +300,6 @@ bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record)
     audioTimeBase_ = ai.timeBase;
     audioInfo_ = ai;
   }
-  // A recording can start once the programme and both streams are known.
-  if (!streamsKnown_ && programmeKnown_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) {
-    recorder_.describe(videoInfo_, audioInfo_);
-    streamsKnown_ = true;
-    if (const std::int64_t asked = pendingRecording_.exchange(0)) beginRecording(asked);
-  }
   // A live channel is kept from the moment both of its streams can be timed.
   if (timeshift_ && live_ && videoTimeBase_ > 0 && audioTimeBase_ > 0) timeshift_->begin(videoTimeBase_, audioTimeBase_);
   if (const auto* m = info.metadata()) {
@@ -293,6 +319,8 @@ bool Vidarin::takeRestart(int& speedStep) {
 }
 
 void Vidarin::restart(int speedStep) {
+  videoStamps_.reset();
+  audioStamps_.reset();
   if (speedStep != 0) pipeline_.setOsdText(trickText(speedStep));
   pipeline_.flushDecoding();
   pipeline_.request().trickPlay = speedStep != 0;

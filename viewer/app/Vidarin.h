@@ -14,6 +14,7 @@
 #include "viewer/app/StreamReceiver.h"
 #include "viewer/media/ChannelRecorder.h"
 #include "viewer/media/MediaPipeline.h"
+#include "viewer/media/StampUnwrapper.h"
 #include "viewer/media/TimeshiftPlayback.h"
 #include "winmsg/Endpoint.h"
 
@@ -58,6 +59,10 @@ class Vidarin : private PipelineEvents {
   void stepTimeshift(int seconds);
   void backToLive();
   bool timeshiftActive() const { return timeshift_ && timeshift_->active(); }
+  // The viewer ends: the store's file gives its space back now, whatever the reading thread does.
+  void releaseTimeshiftSpace() {
+    if (timeshift_) timeshift_->giveBackSpace();
+  }
   TimeshiftPlayback::State timeshiftState() const {
     return timeshift_ ? timeshift_->state() : TimeshiftPlayback::State::Off;
   }
@@ -66,9 +71,12 @@ class Vidarin : private PipelineEvents {
   void setRecordingFolder(const std::string& folder) { recordingFolder_ = folder; }
   // Records the live channel into ".recording-<number>.ts" of the folder, from its next key picture;
   // on-demand titles are not recorded (refused). Asked before the stream has described itself, it
-  // starts once it has. Its state and length go to the shell.
+  // starts once it has (with the one stream of a channel that has only one). Its state and length
+  // go to the shell.
   void startRecording(std::int64_t number);
-  // Ends the file cleanly; also at the viewer's end, whichever way it came.
+  // Ends the file cleanly; also at the viewer's end, whichever way it came. A recording still
+  // waiting for the channel to describe itself is called off: no file is made, and the shell
+  // hears it finished with a length of 0.
   void stopRecording();
   ChannelRecorder::Status recordingStatus() const { return recorder_.status(); }
   static std::string recordingPath(const std::string& folder, std::int64_t number);
@@ -100,7 +108,11 @@ class Vidarin : private PipelineEvents {
   // The store's notices to the shell: a few times a second and on every change of state.
   void reportTimeshift();
   void reportRecording(const ChannelRecorder::Status& s);
+  // Caller holds recordingLock_.
   void beginRecording(std::int64_t number);
+  // Reading thread: once the programme and its streams are known, the recorder is told them and a
+  // recording asked for meanwhile starts.
+  void settleStreams();
   void positionChanged(int seconds) override;
   void bandwidthChanged(int low) override;
 
@@ -121,9 +133,13 @@ class Vidarin : private PipelineEvents {
   std::int32_t netSequence_ = 0;
   std::unique_ptr<TimeshiftPlayback> timeshift_;
   ChannelRecorder recorder_;
-  // A recording asked for before the stream was known (its number; 0: none), and whether it is known.
-  std::atomic<std::int64_t> pendingRecording_{0};
-  std::atomic<bool> streamsKnown_{false};
+  // The shell's recording commands and the reading thread's news that the streams are known meet
+  // here, so a stop can never come between a start's check and its recording.
+  std::mutex recordingLock_;
+  std::int64_t pendingRecording_ = 0;  // asked for before the streams were known (its number; 0: none)
+  bool streamsKnown_ = false;
+  double firstDescribedAt_ = 0.0;  // reading thread: wall time a stream was first described
+  bool streamsSettled_ = false;    // reading thread's own copy of streamsKnown_
   std::string recordingFolder_;
   VideoStreamInfo videoInfo_;
   AudioStreamInfo audioInfo_;
@@ -131,6 +147,10 @@ class Vidarin : private PipelineEvents {
   double recordingReportedAt_ = 0.0;
   double videoTimeBase_ = 0.0;
   double audioTimeBase_ = 0.0;
+  // Reading thread: the wire's 32-bit stamps become rising 64-bit ones here, once, for the
+  // pipeline, the timeshift store and the recorder alike.
+  StampUnwrapper videoStamps_;
+  StampUnwrapper audioStamps_;
   std::atomic<bool> live_{false};  // written by the reading thread, read by the commands
   TimeshiftPlayback::State reportedState_ = TimeshiftPlayback::State::Off;
   double reportedAt_ = 0.0;

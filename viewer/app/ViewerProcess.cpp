@@ -32,12 +32,20 @@ void onTerminate(int) {
   if (winmsg::MessageLoop* loop = theLoop.load()) loop->postQuit(0);
 }
 
+// The signals that end the viewer in order: the session ending, Ctrl+C, and the terminal that
+// started the player closing.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = onTerminate;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int s : kEndingSignals) {
+    struct sigaction was {};
+    // Started under nohup, the viewer goes on when the terminal closes, as it was asked.
+    if (s == SIGHUP && sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
   std::signal(SIGPIPE, SIG_IGN);  // a peer that went away is an error result, not the end of us
   // A recording that reaches the file size limit stops with what it has; the process goes on.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -50,8 +58,7 @@ std::optional<ViewerArguments> standBy(const char* program, std::vector<std::str
   // signals to it; they come through while it waits for input.
   sigset_t ending, before;
   sigemptyset(&ending);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGINT);
+  for (const int s : kEndingSignals) sigaddset(&ending, s);
   pthread_sigmask(SIG_BLOCK, &ending, &before);
   // Ours before SDL starts: it installs its own for signals still at their default.
   installSignalHandlers();
@@ -95,10 +102,11 @@ int runViewerProcess(int argc, const char* const* argv) {
   const int code = loop.run();
   StageTimes::report();
   theLoop = nullptr;
-  // A recording ends with the viewer, whichever way it was ended: its file is finished first.
+  // The store's file has no name, so nothing of it outlives the process; its space goes back first
+  // all the same, before the recording's last flush to a slow disk, which a SIGKILL may cut short.
+  theController->releaseTimeshiftSpace();
+  // A recording ends with the viewer, whichever way it was ended: its file is finished.
   theController->stopRecording();
-  // The store's file goes with the viewer; the threads still reading it keep their descriptor.
-  if (timeshift.enabled && !timeshift.directory.empty()) ::unlink(TimeshiftStore::pathFor(timeshift.directory).c_str());
   // Ended from outside, the viewer says nothing more, like a terminated process: the shell ends a
   // viewer this way only to start the next one, whose notifications must not be mixed with ours.
   if (!terminated) winmsg::postFinal(args->notifyWindow, winmsg::WM_VIEWER_ACTIVE, 0);

@@ -27,8 +27,6 @@ namespace VidarinCore {
 
 namespace {
 
-constexpr int kVideoStream = 0;
-constexpr int kAudioStream = 1;
 constexpr AVRational k90k{1, 90000};
 // Times in the file start here rather than at 0, so the first pictures' decoding times, which lie
 // a few pictures before their presentation, stay positive.
@@ -69,7 +67,7 @@ void ChannelRecorder::describe(const VideoStreamInfo& video, const AudioStreamIn
   std::lock_guard<std::mutex> g(lock_);
   video_ = video;
   audio_ = audio;
-  described_ = video.timeBase > 0 && audio.timeBase > 0;
+  described_ = video.timeBase > 0 || audio.timeBase > 0;
 }
 
 ChannelRecorder::State ChannelRecorder::start(const std::string& path) {
@@ -89,13 +87,19 @@ ChannelRecorder::State ChannelRecorder::start(const std::string& path) {
     setState(State::Refused);
     return status_.state;
   }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The working file lives in a shared movie cache: whatever has its name goes (a link goes itself,
+  // never its target), and the file is made new, never followed or taken over.
+  ::unlink(path.c_str());
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     status_.error = errno;
     logLine((std::string("recording refused: cannot open the file: ") + std::strerror(status_.error)).c_str());
     setState(State::Refused);
     return status_.state;
   }
+  path_ = path;
+  unitsEmitted_ = 0;
+  unitsOnDisk_ = false;
   origin90k_ = -1;
   last90k_ = 0;
   lastDts90k_ = INT64_MIN;
@@ -123,19 +127,7 @@ bool ChannelRecorder::openMuxer() {
   mux_ = MuxerLibrary::get();
   if (!mux_) return false;
   if (mux_->allocOutput(&muxer_, nullptr, "mpegts", nullptr) < 0 || !muxer_) return false;
-  AVStream* v = mux_->newStream(muxer_, nullptr);
-  AVStream* a = mux_->newStream(muxer_, nullptr);
-  if (!v || !a) return false;
-  v->time_base = k90k;
-  v->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-  v->codecpar->codec_id = AV_CODEC_ID_H264;
-  a->time_base = k90k;
-  a->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
-  a->codecpar->codec_id = audio_.codec == AudioCodec::Mp3   ? AV_CODEC_ID_MP3
-                          : audio_.codec == AudioCodec::Ac3 ? AV_CODEC_ID_AC3
-                                                            : AV_CODEC_ID_AAC;
-  a->codecpar->sample_rate = audio_.sampleRate > 0 ? audio_.sampleRate : 48000;
-  av_channel_layout_default(&a->codecpar->ch_layout, 2);
+  videoIndex_ = audioIndex_ = -1;
   const auto setConfig = [](AVCodecParameters* par, const std::vector<std::uint8_t>& config) {
     if (config.empty()) return true;
     par->extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -144,7 +136,28 @@ bool ChannelRecorder::openMuxer() {
     par->extradata_size = int(config.size());
     return true;
   };
-  if (!setConfig(v->codecpar, video_.config) || !setConfig(a->codecpar, audio_.config)) return false;
+  if (video_.timeBase > 0) {
+    AVStream* v = mux_->newStream(muxer_, nullptr);
+    if (!v) return false;
+    videoIndex_ = v->index;
+    v->time_base = k90k;
+    v->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    v->codecpar->codec_id = AV_CODEC_ID_H264;
+    if (!setConfig(v->codecpar, video_.config)) return false;
+  }
+  if (audio_.timeBase > 0) {
+    AVStream* a = mux_->newStream(muxer_, nullptr);
+    if (!a) return false;
+    audioIndex_ = a->index;
+    a->time_base = k90k;
+    a->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    a->codecpar->codec_id = audio_.codec == AudioCodec::Mp3   ? AV_CODEC_ID_MP3
+                            : audio_.codec == AudioCodec::Ac3 ? AV_CODEC_ID_AC3
+                                                              : AV_CODEC_ID_AAC;
+    a->codecpar->sample_rate = audio_.sampleRate > 0 ? audio_.sampleRate : 48000;
+    av_channel_layout_default(&a->codecpar->ch_layout, 2);
+    if (!setConfig(a->codecpar, audio_.config)) return false;
+  }
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
   if (!buffer) return false;
   io_ = mux_->allocIo(buffer, kIoBufferBytes, 1, this, nullptr, &ChannelRecorder::writeToFile, nullptr);
@@ -178,6 +191,8 @@ void ChannelRecorder::closeMuxer(bool trailer) {
   if (fd_ >= 0) {
     // What was recorded is on the disk before the recording counts as finished.
     if (trailer && writeError_ == 0 && ::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) writeError_ = errno;
+    const bool finished = trailer && writeError_ == 0;
+    if (unitsEmitted_ == 0 || (!finished && !unitsOnDisk_)) discardFile();
     ::close(fd_);
     fd_ = -1;
   }
@@ -245,6 +260,7 @@ void ChannelRecorder::flushPendingPicture() {
 }
 
 void ChannelRecorder::writeVideo(const std::uint8_t* data, std::size_t size, std::int64_t stamp) {
+  if (videoIndex_ < 0) return;
   const std::int64_t pts = to90k(stamp, video_.timeBase);
   const bool key = isKeyPicture(data, size);
   if (origin90k_ < 0) {
@@ -265,16 +281,19 @@ void ChannelRecorder::writeVideo(const std::uint8_t* data, std::size_t size, std
   ++videoCount_;
   const std::int64_t at = pts - origin90k_ + kFileStart90k;
   std::int64_t dtsAt = dts - origin90k_ + kFileStart90k;
-  emitPacket(kVideoStream, data, size, at, dtsAt, key);
+  emitPacket(videoIndex_, data, size, at, dtsAt, key);
   last90k_ = std::max(last90k_, pts - origin90k_);
   checkFlush(double(pts - origin90k_) / 90000.0);
 }
 
 void ChannelRecorder::writeAudio(const std::uint8_t* data, std::size_t size, std::int64_t stamp) {
-  if (origin90k_ < 0) return;
+  if (audioIndex_ < 0) return;
   const std::int64_t pts = to90k(stamp, audio_.timeBase);
+  // Without pictures the sound starts the recording where it is.
+  if (origin90k_ < 0 && videoIndex_ < 0) origin90k_ = pts;
+  if (origin90k_ < 0) return;
   if (pts < origin90k_) return;  // sound from before the first picture has nothing to go with
-  emitPacket(kAudioStream, data, size, pts - origin90k_ + kFileStart90k, pts - origin90k_ + kFileStart90k, false);
+  emitPacket(audioIndex_, data, size, pts - origin90k_ + kFileStart90k, pts - origin90k_ + kFileStart90k, false);
   last90k_ = std::max(last90k_, pts - origin90k_);
   checkFlush(double(pts - origin90k_) / 90000.0);
 }
@@ -285,7 +304,7 @@ void ChannelRecorder::emitPacket(int stream, const std::uint8_t* data, std::size
   AVStream* st = muxer_->streams[stream];
   // The muxer wants rising decoding times per stream and no picture shown before it is decoded;
   // a stream that breaks that is bent to it rather than ending the recording.
-  if (stream == kVideoStream) {
+  if (stream == videoIndex_) {
     if (lastDts90k_ != INT64_MIN && dts90k <= lastDts90k_) dts90k = lastDts90k_ + 1;
     lastDts90k_ = dts90k;
     if (pts90k < dts90k) pts90k = dts90k;
@@ -302,6 +321,7 @@ void ChannelRecorder::emitPacket(int stream, const std::uint8_t* data, std::size
     pkt->dts = av_rescale_q(dts90k, k90k, st->time_base);
     if (key) pkt->flags |= AV_PKT_FLAG_KEY;
     const int rc = mux_->writeFrame(muxer_, pkt);
+    ++unitsEmitted_;
     if (rc < 0 && writeError_ == 0 && io_ && io_->error >= 0) {
       char text[AV_ERROR_MAX_STRING_SIZE] = {};
       av_strerror(rc, text, sizeof text);
@@ -320,7 +340,20 @@ void ChannelRecorder::checkFlush(double streamSeconds) {
   // The muxer's part-filled packets and the buffer go to the file: a kill loses at most this much.
   mux_->writeFrame(muxer_, nullptr);
   mux_->flushIo(io_);
-  if (writeError_ != 0 || io_->error < 0) fail(writeError_ ? writeError_ : EIO);
+  if (writeError_ != 0 || io_->error < 0) {
+    fail(writeError_ ? writeError_ : EIO);
+    return;
+  }
+  if (unitsEmitted_ > 0) unitsOnDisk_ = true;
+}
+
+void ChannelRecorder::discardFile() {
+  // A file of a header and at most part of a picture would be listed as a recording that plays
+  // nothing. Emptied through the descriptor, as the shell may have given it its final name by now
+  // (an empty file is one it drops), and unlinked under the working name where it still has that.
+  if (::ftruncate(fd_, 0) != 0) logLine("recording: the empty recording could not be cut");
+  ::unlink(path_.c_str());
+  logLine("recording: nothing of the channel reached the file; the file is removed");
 }
 
 void ChannelRecorder::fail(int error) {

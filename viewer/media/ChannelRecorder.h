@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/media/LowSpaceMark.h"
 #include "viewer/media/MyPacket.h"
 #include "viewer/media/StreamInfo.h"
 
@@ -29,9 +30,8 @@ class ChannelRecorder {
   enum class State { Idle = 0, Recording = 1, Finished = 2, Refused = 3, DiskFull = 4, Failed = 5 };
   enum class Kind { Video, Audio };
 
-  // The movie cache manager's low-space mark: it warns when the free space, counted in units of
-  // 1,024,000,000 bytes and rounded (half to even), is below one: up to and including half a unit.
-  static constexpr std::int64_t kLowSpaceBytes = 512000000;
+  // No recording starts at or below the movie cache manager's low-space mark.
+  static constexpr std::int64_t kLowSpaceBytes = kLowSpaceMarkBytes;
   // How often what the muxer holds goes to the file: at most this much is lost to a kill.
   static constexpr double kFlushSeconds = 0.25;
 
@@ -51,10 +51,12 @@ class ChannelRecorder {
   ChannelRecorder(const ChannelRecorder&) = delete;
   ChannelRecorder& operator=(const ChannelRecorder&) = delete;
 
-  // The channel's two streams, from its information blocks (reading thread). A recording needs both.
+  // The channel's streams, from its information blocks (reading thread); a stream whose time base
+  // is not above 0 is not there. A recording needs one of them and takes those there are.
   void describe(const VideoStreamInfo& video, const AudioStreamInfo& audio);
-  // Opens `path` (made or emptied) and starts; returns the state it leads to: Recording or Refused.
-  // A recording already running goes on (Recording).
+  // Makes `path` anew (a file or link of that name goes first; the new file is the subscriber's
+  // alone) and starts; returns the state it leads to: Recording, Refused, or DiskFull when not even
+  // the file's start could be written. A recording already running goes on (Recording).
   State start(const std::string& path);
   // One received unit (reading thread); pieces of a large picture (full units with one time
   // stamp) are joined first. Does nothing unless recording.
@@ -78,6 +80,9 @@ class ChannelRecorder {
   void flushPendingPicture();
   void checkFlush(double streamSeconds);
   void fail(int error);
+  // The file holds nothing of the channel (no unit given to it, or none reached the disk before it
+  // failed): it is emptied and removed, before the state is told.
+  void discardFile();
   void setState(State s);
   // The muxer's output (libavformat 5 hands the bytes over as non-const).
   static int writeToFile(void* opaque, std::uint8_t* data, int size);
@@ -92,6 +97,11 @@ class ChannelRecorder {
   AudioStreamInfo audio_;
 
   int fd_ = -1;
+  std::string path_;
+  int videoIndex_ = -1;  // the muxer's stream of each kind; -1 when the channel has none
+  int audioIndex_ = -1;
+  std::int64_t unitsEmitted_ = 0;  // handed to the muxer
+  bool unitsOnDisk_ = false;       // some of them went through a flush that succeeded
   const MuxerLibrary* mux_ = nullptr;  // set by the first openMuxer; muxer_ and io_ come from it
   AVFormatContext* muxer_ = nullptr;
   AVIOContext* io_ = nullptr;

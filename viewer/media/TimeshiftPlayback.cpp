@@ -31,9 +31,18 @@ void TimeshiftPlayback::begin(double videoTimeBase, double audioTimeBase) {
   // length set is what can be wound back from the live picture.
   TimeshiftStore::Limits limits = limits_;
   limits.seconds += pipeline_.gauge().target() / 1000.0;
-  store_ = std::make_unique<TimeshiftStore>(limits, directory_);
+  auto store = std::make_unique<TimeshiftStore>(limits, directory_);
+  {
+    std::lock_guard<std::mutex> g(lock_);  // giveBackSpace may look for it from another thread
+    store_ = std::move(store);
+  }
   liveLatency_ = pipeline_.gauge().target() / 1000.0;
   setState(State::Live);
+}
+
+void TimeshiftPlayback::giveBackSpace() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (store_) store_->giveBackSpace();
 }
 
 TimeshiftPlayback::State TimeshiftPlayback::state() const {
@@ -62,6 +71,7 @@ bool TimeshiftPlayback::command(Command c, int seconds) {
         // Winding stops where it is, and the picture holds there.
         trickStep_ = 0;
         pending_ = Command::Pause;
+        ++commands_;
         return true;
       }
       if (state_ != State::Live && state_ != State::Behind) return false;
@@ -69,11 +79,13 @@ bool TimeshiftPlayback::command(Command c, int seconds) {
       pipeline_.setPaused(true);
       state_ = State::Paused;
       pending_ = Command::None;
+      ++commands_;
       return true;
     case Command::Resume:
       if (state_ == State::Paused) {
         pipeline_.setPaused(false);
         state_ = State::Behind;
+        ++commands_;
         return true;
       }
       if (state_ != State::Trick) return false;
@@ -98,6 +110,7 @@ bool TimeshiftPlayback::command(Command c, int seconds) {
   }
   if (c == Command::Resume || c == Command::Step || c == Command::Live) trickStep_ = 0;
   pending_ = c;
+  ++commands_;
   return true;
 }
 
@@ -141,6 +154,7 @@ void TimeshiftPlayback::pump() {
     std::lock_guard<std::mutex> g(lock_);
     c = pending_;
     pending_ = Command::None;
+    taken_ = commands_;
     secs = pendingSeconds_;
     step = trickStep_;
     st = state_;
@@ -195,15 +209,28 @@ void TimeshiftPlayback::jumpTo(double at) {
   const std::optional<std::uint64_t> key = store_->keyAtOrBefore(std::max(at, store_->oldestSeconds()));
   if (!key) return;
   restartPipeline();
+  if (midJump_) midJump_();
   cursor_ = *key;
   if (const auto unit = store_->peek(*key)) jumpTarget_ = unit->seconds;
   videoNeedsKey_ = false;
-  {
-    std::lock_guard<std::mutex> g(lock_);
+  landJump();
+  feed();
+}
+
+void TimeshiftPlayback::landJump() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (commands_ == taken_) {
     trickStep_ = 0;
     state_ = State::Behind;
+    return;
   }
-  feed();
+  if (state_ == State::Paused) {
+    // Paused after the jump began: the restart let the picture go; it holds again, at the new place.
+    pipeline_.setPaused(true);
+    return;
+  }
+  // Any other command is pending and the next pump carries it out with the step it left.
+  state_ = State::Behind;
 }
 
 void TimeshiftPlayback::restartPipeline() {
@@ -223,13 +250,10 @@ void TimeshiftPlayback::goLive() {
   // From the last key picture stored: the live point's picture comes without waiting for the next.
   const std::optional<std::uint64_t> key = store_->keyAtOrBefore(store_->newestSeconds());
   restartPipeline();
+  if (midJump_) midJump_();
   cursor_ = key ? *key : store_->end();
   videoNeedsKey_ = false;
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    trickStep_ = 0;
-    state_ = State::Behind;
-  }
+  landJump();
   feed();
 }
 

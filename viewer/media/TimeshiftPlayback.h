@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,7 +54,13 @@ class TimeshiftPlayback {
   Status status();
   // True once when the store had to give up its file.
   bool takeFallbackNotice() { return store_ && store_->takeFallbackNotice(); }
+  // Any thread (the viewer ends): the store's file gives its space back at once.
+  void giveBackSpace();
   const TimeshiftStore* store() const { return store_.get(); }
+  // Runs on the reading thread inside every jump in the store, after the pipeline restarted and
+  // before the jump's state is set: where a command of the shell may come in the middle of a jump.
+  // For tests, which give their command there; set before `begin`.
+  void setMidJumpHook(std::function<void()> hook) { midJump_ = std::move(hook); }
 
  private:
   // Normal speed, nothing paused, everything queued flushed: the next unit fed plays at once.
@@ -61,6 +68,9 @@ class TimeshiftPlayback {
   void setState(State s);
   void jumpTo(double seconds);
   void goLive();
+  // A jump's end: behind live from the place it went to, unless a command came since the reading
+  // thread took its own: then that one stands (a pause holds the picture; a wind keeps its step).
+  void landJump();
   void startTrick(int step);
   void feed();
   void feedTrick();
@@ -80,6 +90,8 @@ class TimeshiftPlayback {
   Command pending_ = Command::None;
   int pendingSeconds_ = 0;
   int trickStep_ = 0;  // as the shell's commands left it (negative: rewinding)
+  std::uint64_t commands_ = 0;  // commands taken in, counted
+  std::uint64_t taken_ = 0;     // the count when the reading thread last took the pending command
 
   // Reading thread only.
   std::uint64_t cursor_ = 0;  // the next stored unit the pipeline gets
@@ -94,6 +106,7 @@ class TimeshiftPlayback {
   std::int64_t lastVideoStamp_ = -1;
   std::int32_t lastVideoSize_ = 0;
   TimeshiftStore::Unit scratch_;
+  std::function<void()> midJump_;
 };
 
 }  // namespace VidarinCore

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,18 +48,45 @@ TimeshiftStore::TimeshiftStore(Limits limits, std::string directory)
     : limits_(limits), directory_(std::move(directory)) {
   if (limits_.bytes < 1) limits_.bytes = 1;
   if (limits_.memoryBytes > limits_.bytes) limits_.memoryBytes = limits_.bytes;
+  ringBytes_ = limits_.bytes;
   memoryOnly_ = directory_.empty();
 }
 
 TimeshiftStore::~TimeshiftStore() { removeFile(); }
 
-void TimeshiftStore::removeFile() {
+void TimeshiftStore::closeFile() {
+  std::lock_guard<std::mutex> g(fileLock_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+void TimeshiftStore::removeFile() {
+  closeFile();
   // What was on the file is gone with it.
   while (spilled_ > 0) dropFront();
   if (!directory_.empty()) memoryOnly_ = true;
+}
+
+void TimeshiftStore::giveBackSpace() {
+  std::lock_guard<std::mutex> g(fileLock_);
+  givenBack_ = true;
+  if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) logLine("timeshift: the store file could not be emptied");
+}
+
+void TimeshiftStore::dropFile(const char* why) {
+  // Cut before closing: the space goes back even while another descriptor of it were open.
+  {
+    std::lock_guard<std::mutex> g(fileLock_);
+    if (fd_ >= 0) {
+      if (::ftruncate(fd_, 0) != 0) logLine("timeshift: the store file could not be emptied");
+      ::close(fd_);
+    }
+    fd_ = -1;
+  }
+  while (spilled_ > 0) dropFront();
+  fileSize_ = 0;
+  writeAt_ = 0;
+  fallBack(why);
 }
 
 bool TimeshiftStore::takeFallbackNotice() {
@@ -93,14 +121,27 @@ bool TimeshiftStore::openFile() {
   if (fd_ >= 0) return true;
   if (!makeDirectories(directory_)) return false;
   removeStale(directory_);
-  path_ = pathFor(directory_);
-  ::unlink(path_.c_str());  // a file of an earlier process with our number
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) {
-    path_.clear();
-    return false;
+  // Without a name from the start, where the file system can: nothing to remove at any end.
+  int fd = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    const std::string path = pathFor(directory_);
+    ::unlink(path.c_str());  // a file of an earlier process with our number
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::unlink(path.c_str());
   }
+  if (fd < 0) return false;
+  std::lock_guard<std::mutex> g(fileLock_);
+  fd_ = fd;
+  fileSize_ = 0;
+  writeAt_ = 0;
   return true;
+}
+
+bool TimeshiftStore::roomToGrow(std::int64_t bytes) const {
+  struct statvfs s {};
+  if (::fstatvfs(fd_, &s) != 0) return true;  // unknown: the write itself will tell
+  const std::int64_t free = std::int64_t(s.f_bavail) * std::int64_t(s.f_frsize);
+  return free - bytes > limits_.lowSpaceBytes;
 }
 
 void TimeshiftStore::fallBack(const char* why) {
@@ -134,32 +175,57 @@ void TimeshiftStore::append(Kind kind, bool key, std::int64_t stamp, double seco
   units_.push_back(std::move(e));
   if (seconds > newest_) newest_ = seconds;
   enforceLimits();
-  while (!memoryOnly_ && memoryBytes_ > limits_.memoryBytes && spilled_ < units_.size()) spill();
+  while (!memoryOnly_ && memoryBytes_ > limits_.memoryBytes && spilled_ < units_.size()) {
+    if (spill()) continue;
+    // No room on the disk for even one unit: the store keeps to its memory part.
+    if (!memoryOnly_) {
+      while (!units_.empty() && memoryBytes_ > limits_.memoryBytes) dropFront();
+    }
+    break;
+  }
   if (memoryOnly_) {
     const std::int64_t cap = std::min(limits_.bytes, kMemoryOnlyCap);
     while (!units_.empty() && memoryBytes_ > cap) dropFront();
   }
 }
 
-void TimeshiftStore::spill() {
+bool TimeshiftStore::spill() {
+  if (givenBack_) {
+    dropFile("the viewer ends");
+    return false;
+  }
   if (!openFile()) {
     fallBack(directory_.empty() ? "no folder" : std::strerror(errno));
-    return;
+    return false;
   }
   // Units go out in runs of about kSpillChunk bytes, one write each, and never across the end of
   // the ring: the first unit that would cross it starts the next run at the file's beginning.
   const std::int64_t target = std::max<std::int64_t>(0, limits_.memoryBytes - kSpillChunk);
-  if (writeAt_ + std::int64_t(units_[spilled_].size) > limits_.bytes) writeAt_ = 0;
+  const std::int64_t firstSize = units_[spilled_].size;
+  if (firstSize > ringBytes_) return false;
+  if (writeAt_ + firstSize > ringBytes_) writeAt_ = 0;
   const std::uint64_t from = first_ + spilled_;
   std::uint64_t to = from;
   std::int64_t runBytes = 0;
   std::int64_t left = memoryBytes_;
   while (to < end() && left > target) {
     const std::uint32_t size = units_[to - first_].size;
-    if (to != from && writeAt_ + runBytes + std::int64_t(size) > limits_.bytes) break;
+    if (to != from && writeAt_ + runBytes + std::int64_t(size) > ringBytes_) break;
     runBytes += size;
     left -= size;
     ++to;
+  }
+  if (writeAt_ + runBytes > fileSize_ && !roomToGrow(writeAt_ + runBytes - fileSize_)) {
+    // The disk is near the low-space mark: the file stays as large as it is, and its ring turns
+    // there, so the newest units take the place of the oldest.
+    ringBytes_ = fileSize_;
+    if (!stoppedGrowing_) {
+      stoppedGrowing_ = true;
+      logLine(("timeshift: the disk is nearly full; the store file stops growing at " +
+               std::to_string(fileSize_ / (1024 * 1024)) + " MiB")
+                  .c_str());
+    }
+    return spill();
   }
   // The oldest units on the file give their place to this run.
   while (spilled_ > 0) {
@@ -180,8 +246,9 @@ void TimeshiftStore::spill() {
     const ssize_t n = ::pwrite(fd_, run_.data() + done, run_.size() - done, writeAt_ + std::int64_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      fallBack(n < 0 ? std::strerror(errno) : "disk full");
-      return;  // the units stay in memory
+      // The units of this run are still in memory; what the file held is lost with it.
+      dropFile(n < 0 ? std::strerror(errno) : "disk full");
+      return false;
     }
     done += std::size_t(n);
   }
@@ -194,6 +261,8 @@ void TimeshiftStore::spill() {
     std::vector<std::uint8_t>().swap(e.data);
     ++spilled_;
   }
+  fileSize_ = std::max(fileSize_, writeAt_);
+  return true;
 }
 
 void TimeshiftStore::dropFront() {

@@ -1,12 +1,17 @@
 // The timeshift store of a live channel: every received unit in arrival order, the recent ones in
-// memory, older ones spilled to one file used as a ring, bounded by a length and a size.
+// memory, older ones spilled to one file without a name used as a ring, bounded by a length, a
+// size and the free space of its disk.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "viewer/media/LowSpaceMark.h"
 
 namespace VidarinCore {
 
@@ -20,6 +25,9 @@ class TimeshiftStore {
     // Kept in memory before spilling: a few seconds of any channel, so play behind live near the
     // live point and the units of a resume never touch the disk.
     std::int64_t memoryBytes = 24LL * 1024 * 1024;
+    // The file never takes the free space of its disk down to this: at the mark it stops growing
+    // and the oldest part makes room for the newest.
+    std::int64_t lowSpaceBytes = kLowSpaceMarkBytes;
   };
   // Without a usable file everything stays in memory, but never more than this.
   static constexpr std::int64_t kMemoryOnlyCap = 256LL * 1024 * 1024;
@@ -35,9 +43,10 @@ class TimeshiftStore {
     std::vector<std::uint8_t> data;
   };
 
-  // `directory` holds the spill file (created on the first spill); empty keeps everything in memory.
+  // `directory` holds the spill file (made on the first spill, without a name, so that nothing of it
+  // outlives the process however it ends); empty keeps everything in memory.
   TimeshiftStore(Limits limits, std::string directory);
-  // Closes and deletes the file.
+  // Closes the file, which gives its space back.
   ~TimeshiftStore();
   TimeshiftStore(const TimeshiftStore&) = delete;
   TimeshiftStore& operator=(const TimeshiftStore&) = delete;
@@ -61,19 +70,26 @@ class TimeshiftStore {
   std::int64_t memoryBytes() const { return memoryBytes_; }
   // Drops everything (the file stays for reuse).
   void clear();
-  // Deletes the file now (the viewer ends); the store keeps working in memory.
+  // Closes the file now; the store keeps working in memory.
   void removeFile();
+  // Any thread (the viewer ends): the file's space goes back to the disk at once. The store's own
+  // thread may be reading or writing it: what it reads from then on is damaged (and skipped), and
+  // it writes the file no more.
+  void giveBackSpace();
 
-  const std::string& filePath() const { return path_; }
+  // The spill file's descriptor; -1 while there is none (tests look at the file through it).
+  int fileDescriptor() const { return fd_; }
   bool memoryOnly() const { return memoryOnly_; }
   // True once, the first time the store had to give up its file.
   bool takeFallbackNotice();
 
   // A unit of this H.264 access unit (Annex B) holds an IDR picture.
   static bool isKeyUnit(const std::uint8_t* data, std::int32_t size);
-  // Deletes spill files of viewers that ended without removing theirs (killed).
+  // Deletes named spill files of viewers that ended without removing theirs (killed), as viewers
+  // made them before the file had no name, or where the file system cannot make one without.
   static void removeStale(const std::string& directory);
-  // The spill file this process uses in `directory`.
+  // The name this process's spill file has in `directory` for the moment between its making and
+  // its unlinking, where the file system cannot make it without a name.
   static std::string pathFor(const std::string& directory);
 
  private:
@@ -89,14 +105,27 @@ class TimeshiftStore {
   };
   void dropFront();
   void enforceLimits();
-  void spill();
+  // One run out of memory onto the file; false when none went (the file cannot be used, or the
+  // disk has no room for even one unit).
+  bool spill();
   bool openFile();
+  // Growing the file by `bytes` leaves its disk above the low-space mark.
+  bool roomToGrow(std::int64_t bytes) const;
+  // The file failed: its space goes back, its units are lost, the store goes on in memory.
+  void dropFile(const char* why);
+  void closeFile();
   void fallBack(const char* why);
 
   Limits limits_;
   std::string directory_;
-  std::string path_;
+  // Guards the opening and closing of the file against giveBackSpace; the store's own thread uses
+  // fd_ without it, as only that thread changes it.
+  mutable std::mutex fileLock_;
   int fd_ = -1;
+  std::atomic<bool> givenBack_{false};
+  std::int64_t fileSize_ = 0;   // how far the file reaches
+  std::int64_t ringBytes_ = 0;  // the file's ring: the size bound, or less once the disk had no more room
+  bool stoppedGrowing_ = false;
   bool memoryOnly_ = false;
   bool fallbackNoticed_ = false;
   std::deque<Entry> units_;

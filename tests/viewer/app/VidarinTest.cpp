@@ -1,6 +1,8 @@
 // The playback controller in process, against kelvo-rvsd, with outputs that draw and sound nothing
 // but record what they were given: open, seek, fast forward, rewind, end of stream, shutdown, and
-// the volume, channel digits and statistics.
+// the volume, channel digits and statistics; against a live channel the test plays itself: a
+// recording asked and stopped before the channel is known, channels of one stream, and the wrap
+// of the 32-bit clock.
 #include "viewer/app/Vidarin.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +13,17 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "MediaFixture.h"
+#include "rvs/RVSAInfoPacket.h"
+#include "rvs/RVSOInfoPacket.h"
 #include "rvs/RVSPacket.h"
+#include "rvs/RVSPacketBaseMultimedia.h"
+#include "rvs/RVSPacketO.h"
+#include "rvs/RVSVInfoPacket.h"
+#include "tests/support/RVSPacketSupport.h"
 #include "viewer/media/AudioBufferRing.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/RvsdServer.h"
@@ -176,6 +185,94 @@ class AnswerFirstReceiver : public StreamReceiver {
   bool answerHandled_ = false;
 };
 
+// A live channel the test plays itself, on a loopback connection: the information block it is
+// told, then units of a title under the 32-bit timestamps the test chooses.
+class ScriptedChannel {
+ public:
+  int port() const { return peer_.port(); }
+  // The viewer's connection and its open request (whose sequence number the answers carry).
+  bool accept() {
+    if (!peer_.accept()) return false;
+    const std::vector<std::uint8_t> first = peer_.read(1);
+    if (first.empty()) return false;
+    sequence_ = first[0] >> 4;
+    return true;
+  }
+  bool describe(const MediaFixture::Title& t, bool picture, bool sound) {
+    ServerCore::RVSPacket packet;
+    packet.setSequence(sequence_);
+    auto info = std::make_unique<ServerCore::RVSPacketO>();
+    auto programme = std::make_unique<ServerCore::RVSInfoPackets::RVSOInfoPacket>();
+    programme->setDuration(-1.0);  // live
+    info->setProgramme(std::move(programme));
+    if (picture) {
+      auto v = std::make_unique<ServerCore::RVSInfoPackets::RVSVInfoPacket>();
+      v->setTimeBase(t.video.timeBase);
+      v->setIntegers(320, 180);
+      v->setDecoderTimeBase(t.video.decoderTimeBaseNum, t.video.decoderTimeBaseDen);
+      v->setBitsPerSample(8);
+      v->setBFrameDelay(t.video.bFrameDelay);
+      if (!t.video.config.empty()) v->setConfig(t.video.config.data(), int(t.video.config.size()));
+      info->setVideo(std::move(v));
+    }
+    if (sound) {
+      auto a = std::make_unique<ServerCore::RVSInfoPackets::RVSAInfoPacket>();
+      a->setTimeBase(t.audio.timeBase);
+      a->setSampleRate(t.audio.sampleRate);
+      a->setBitsPerSample(16);
+      if (!t.audio.config.empty()) a->setConfig(t.audio.config.data(), int(t.audio.config.size()));
+      info->setAudio(std::move(a));
+    }
+    packet.setInfo(std::move(info));
+    return peer_.write(rvstest::wire(packet));
+  }
+  // Sends the title's units of the kinds asked for, `passes` times over (each pass later by the
+  // title's length, as a live channel that loops), at the pace of its clock a second ahead, each
+  // under its timestamp plus `shift` cut to 32 bits. Runs until done or the viewer is gone.
+  void play(const MediaFixture::Title& t, std::int64_t shift, bool picture, bool sound, int passes = 1) {
+    sender_ = std::thread([this, &t, shift, picture, sound, passes] {
+      const double tick = t.video.timeBase;
+      const std::int64_t first = t.units.front().timestamp;
+      const std::int64_t length = std::llround(6.0 / tick);
+      const auto start = Clock::now();
+      for (int pass = 0; pass < passes; ++pass) {
+        for (const auto& u : t.units) {
+          if (stop_) return;
+          if (u.video ? !picture : !sound) continue;
+          const std::int64_t at = u.timestamp + pass * length;
+          std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>((at - first) * tick - 1.0)));
+          if (!send(u, std::uint32_t(at + shift))) return;
+        }
+      }
+    });
+  }
+  ~ScriptedChannel() {
+    stop_ = true;
+    if (sender_.joinable()) sender_.join();
+  }
+
+ private:
+  bool send(const MediaFixture::Unit& u, std::uint32_t stamp) {
+    ServerCore::RVSPacket packet;
+    packet.setSequence(sequence_);
+    auto part = std::make_unique<ServerCore::RVSPacketBaseMultimedia>();
+    part->setPayload(u.data.data(), int(u.data.size()));
+    part->setTimestamp(stamp);
+    if (u.video) {
+      packet.setVideo(std::move(part));
+    } else {
+      packet.setAudio(std::move(part));
+    }
+    return peer_.write(rvstest::wire(packet));
+  }
+
+  rvstest::LoopbackPeer peer_;
+  int sequence_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread sender_;
+};
+
 class Controller : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -219,6 +316,10 @@ class Controller : public ::testing::Test {
     }
     return false;
   }
+  void readFor(std::chrono::milliseconds span) {
+    for (const auto end = Clock::now() + span; Clock::now() < end;)
+      if (auto m = shell->read(20)) seen.push_back(*m);
+  }
   bool positionReached(std::int64_t second) {
     return readUntil([&](const winmsg::Message& m) {
       return m.message == winmsg::WM_VIEWER_POSITION && m.wParam >= second;
@@ -241,6 +342,26 @@ class Controller : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+  }
+
+  // Six seconds of a channel as a live server sends it (start codes, 90 kHz), a key picture each second.
+  static const MediaFixture::Title& liveTitle() {
+    static const MediaFixture::Title t = MediaFixture::readTitle(MediaFixture::makeTitle(
+        "controller-live.ts",
+        "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 "
+        "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
+    return t;
+  }
+  static fs::path recordings() { return fs::path(KELVO_TEST_OUTPUT) / "controller-recordings"; }
+  std::optional<winmsg::Message> last(winmsg::MessageId id) const {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->message == id) return *it;
+    return std::nullopt;
+  }
+  std::string described() const {
+    std::string s;
+    for (const auto& m : seen) s += std::to_string(m.message) + ":" + std::to_string(m.wParam) + "/" + std::to_string(m.lParam) + " ";
+    return s;
   }
 
   kelvotest::RvsdServer server{{"--root", titles().string()}};
@@ -440,6 +561,94 @@ TEST_F(Controller, ChannelDigitsShowAndGo) {
   v->showChannelDigits(42, 2);
   ASSERT_TRUE(waitFor([&] { return video->overlay().digits == "42"; }));
   ASSERT_TRUE(waitFor([&] { return video->overlay().digits.empty(); })) << "gone 3 s after the last digit";
+}
+
+// Ctrl+R twice within the channel's first moment, before it has described itself: the stop
+// cancels the start; nothing is recorded later, no file is made, and the shell hears it finished
+// with nothing (so it lets go of the name it held).
+TEST_F(Controller, ARecordingStoppedBeforeTheChannelIsKnownNeverStarts) {
+  const MediaFixture::Title& t = liveTitle();
+  ASSERT_TRUE(t.hasVideo && t.hasAudio);
+  fs::remove_all(recordings());
+  fs::create_directories(recordings());
+  ScriptedChannel channel;
+  auto v = controller();
+  v->setRecordingFolder(recordings().string());
+  v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+  ASSERT_TRUE(channel.accept());
+  v->startRecording(5);
+  v->stopRecording();
+  ASSERT_TRUE(channel.describe(t, true, true));
+  channel.play(t, 0, true, true);
+  ASSERT_TRUE(waitFor([&] { return video->shown().size() >= 50; })) << "two seconds of the channel played";
+  readFor(std::chrono::seconds(2));
+  std::vector<std::pair<std::int64_t, std::int64_t>> notices;
+  for (const auto& m : seen)
+    if (m.message == winmsg::WM_VIEWER_RECORDING) notices.emplace_back(m.wParam, m.lParam);
+  EXPECT_EQ(notices, (std::vector<std::pair<std::int64_t, std::int64_t>>{{std::int64_t(ChannelRecorder::State::Finished), 0}}))
+      << "one notice: finished with nothing";
+  EXPECT_FALSE(fs::exists(Vidarin::recordingPath(recordings().string(), 5)));
+}
+
+// A channel of picture alone or of sound alone: a recording asked before the channel described
+// itself starts within a few seconds with the stream there is, and the file holds it.
+TEST_F(Controller, AChannelOfOneStreamIsRecorded) {
+  const MediaFixture::Title& t = liveTitle();
+  for (const bool picture : {true, false}) {
+    SCOPED_TRACE(picture ? "picture only" : "sound only");
+    seen.clear();
+    fs::remove_all(recordings());
+    fs::create_directories(recordings());
+    ScriptedChannel channel;
+    auto v = controller();
+    v->setRecordingFolder(recordings().string());
+    v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+    ASSERT_TRUE(channel.accept());
+    v->startRecording(6);
+    ASSERT_TRUE(channel.describe(t, picture, !picture));
+    const auto asked = Clock::now();
+    channel.play(t, 0, picture, !picture);
+    ASSERT_TRUE(readUntil([](const winmsg::Message& m) { return m.message == winmsg::WM_VIEWER_RECORDING; }))
+        << "never started, never refused";
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    ASSERT_EQ(seen.back().wParam, std::int64_t(ChannelRecorder::State::Recording));
+    readFor(std::chrono::seconds(3));
+    v->stopRecording();
+    ASSERT_TRUE(readUntil([](const winmsg::Message& m) { return m.message == winmsg::WM_VIEWER_RECORDING; }));
+    EXPECT_EQ(seen.back().wParam, std::int64_t(ChannelRecorder::State::Finished));
+    const MediaFixture::Title kept = MediaFixture::readTitle(Vidarin::recordingPath(recordings().string(), 6));
+    EXPECT_EQ(kept.hasVideo, picture);
+    EXPECT_EQ(kept.hasAudio, !picture);
+    EXPECT_GT(kept.units.size(), 40u) << "two seconds and more";
+  }
+}
+
+// The 32-bit clock of a channel that has run for about 13 hours wraps round to 0 while it plays:
+// the store keeps what came before and after, and the picture stays at the live point.
+TEST_F(Controller, ALiveChannelPlaysOnAcrossTheWrapOfItsClock) {
+  const MediaFixture::Title& t = liveTitle();
+  ScriptedChannel channel;
+  auto v = controller();
+  v->enableTimeshift(TimeshiftStore::Limits{}, "");
+  v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+  ASSERT_TRUE(channel.accept());
+  ASSERT_TRUE(channel.describe(t, true, true));
+  // Both streams count 90 kHz ticks; the wrap comes two seconds into the title.
+  ASSERT_DOUBLE_EQ(t.video.timeBase, 1.0 / 90000);
+  ASSERT_DOUBLE_EQ(t.audio.timeBase, 1.0 / 90000);
+  constexpr std::int64_t kWrap = std::int64_t(1) << 32;
+  const std::int64_t shift = kWrap - t.units.front().timestamp - 2 * 90000;
+  channel.play(t, shift, true, true, 2);
+  const std::int64_t wrapMs = kWrap / 90;
+  ASSERT_TRUE(readUntil([&](const winmsg::Message& m) {
+    return m.message == winmsg::WM_VIEWER_TIMESHIFT_CLOCK && m.wParam > wrapMs + 1500;
+  })) << "the picture's clock did not go on past the wrap: " << described();
+  readUntil([&](const winmsg::Message& m) { return m.message == winmsg::WM_VIEWER_TIMESHIFT; });
+  const auto shifted = last(winmsg::WM_VIEWER_TIMESHIFT);
+  EXPECT_LT(shifted->wParam, 2500) << "at the live point, not hours behind it: " << described();
+  EXPECT_GT(shifted->lParam, 3500) << "what came before the wrap is kept beside what came after: " << described();
+  const auto clock = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK);
+  EXPECT_NEAR(double(clock->lParam), double(shifted->lParam), 2500.0) << "the position is near the span's end";
 }
 
 }  // namespace

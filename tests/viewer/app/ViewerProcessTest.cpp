@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+
+#include "MediaFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RvsdServer.h"
 #include "winmsg/Endpoint.h"
 
 namespace {
@@ -159,6 +164,7 @@ TEST_F(ViewerProcess, StandingByEndsQuietlyWithoutACompleteSet) {
       {"input ends before the empty line", "0\n" + notify + "\nrvs://127.0.0.1/live\n", true},
       {"SIGTERM while waiting", "0\n" + notify + "\n", false, SIGTERM},
       {"SIGINT while waiting", "", false, SIGINT},
+      {"SIGHUP while waiting (the terminal closed)", "0\n" + notify + "\n", false, SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +232,60 @@ TEST_F(ViewerProcess, NonNumericNotificationHandleLosesNotificationsOnly) {
   EXPECT_TRUE(drain(*shell).empty());
   ::rmdir((runtime + "/kelvo").c_str());
   ::rmdir(runtime.c_str());
+}
+
+// Ended by the session (SIGTERM) or by the terminal that started the player closing (SIGHUP) while
+// it records a live channel: the viewer ends cleanly, the recording is finished and plays, and the
+// timeshift store leaves nothing in the cache.
+TEST_F(ViewerProcess, EndedByASignalWhileRecordingLeavesAFinishedRecording) {
+  namespace fs = std::filesystem;
+  const fs::path out = fs::path(KELVO_TEST_OUTPUT) / "viewer-process";
+  fs::create_directories(out / "titles");
+  const fs::path channel = out / "titles" / "live.mp4";
+  if (!fs::exists(channel)) {
+    const std::string made = MediaFixture::makeTitle(
+        "viewer-process-live.mp4",
+        "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=600:sample_rate=48000 -t 20 "
+        "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest");
+    const fs::path part = channel.string() + ".part" + std::to_string(::getpid());
+    fs::copy_file(made, part, fs::copy_options::overwrite_existing);
+    fs::rename(part, channel);
+  }
+  kelvotest::RvsdServer server({"--root", (out / "titles").string(), "--live", "live=" + channel.string()});
+  ASSERT_GT(server.port(), 0);
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGTERM");
+    const fs::path home = out / ("signal-" + std::to_string(sig));
+    fs::remove_all(home);
+    fs::create_directories(home / "recordings");
+    Viewer viewer({"0", notify, server.address("/live")},
+                  {"KELVO_VIEWER_OUTPUTS=null", "XDG_CACHE_HOME=" + (home / "cache").string(),
+                   "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_STATE_HOME=" + (home / "state").string(),
+                   "KELVO_RECORDING_FOLDER=" + (home / "recordings").string()});
+    ASSERT_TRUE(viewer.started());
+    const winmsg::Handle h = awaitStarted();
+    ASSERT_NE(0u, h);
+    ASSERT_TRUE(winmsg::post(h, winmsg::WM_VIEWER_RECORD, 1, 3));
+    bool recorded = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+         !recorded && std::chrono::steady_clock::now() < deadline;) {
+      if (auto m = shell->read(100))
+        recorded = m->message == winmsg::WM_VIEWER_RECORDING && m->wParam == 1 && m->lParam >= 3000;
+    }
+    ASSERT_TRUE(recorded) << "three seconds recorded";
+    ASSERT_TRUE(viewer.signal(sig));
+    EXPECT_TRUE(exitedWith(viewer.waitExit(), 0)) << "a clean exit, not death by the signal";
+    const std::vector<Message> rest = drain(*shell);
+    EXPECT_TRUE(std::any_of(rest.begin(), rest.end(), [](const Message& m) {
+      return m.message == winmsg::WM_VIEWER_RECORDING && m.wParam == 2;
+    })) << "the recording was finished";
+    const MediaFixture::Title kept = MediaFixture::readTitle((home / "recordings" / ".recording-3.ts").string());
+    EXPECT_TRUE(kept.hasVideo && kept.hasAudio);
+    EXPECT_GE(std::count_if(kept.units.begin(), kept.units.end(), [](const auto& u) { return u.video; }), 75)
+        << "three seconds of pictures and more";
+    EXPECT_TRUE(!fs::exists(home / "cache" / "kelvo") || fs::is_empty(home / "cache" / "kelvo"))
+        << "the timeshift store left a file";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Channel recorder: a recording read back by libavformat with its picture and sound, a file cut
 // midway that still reads, the refusal below the low-space mark, and a full disk that stops the
-// recording with what it has.
+// recording with what it has (leaving no file when not a picture could be written), a planted link
+// at the working file's name, and channels of one stream.
 #include "viewer/media/ChannelRecorder.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "MediaFixture.h"
 
@@ -96,6 +100,22 @@ ChannelRecorder::FreeSpace freeBytes(std::int64_t n) {
 
 constexpr std::int64_t kPlenty = std::int64_t(100) << 30;
 
+// Runs `body` in a child process whose files cannot grow past `limit` bytes (the limit is the
+// process's own; writes past it fail with EFBIG); the child's exit code, -1 when it did not exit.
+int inChild(rlim_t limit, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit l{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &l);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 }  // namespace
 
 // The server sends pictures in start-code form; a title kept in its file form has length prefixes.
@@ -160,43 +180,130 @@ TEST(ChannelRecorder, RefusesBelowTheLowSpaceMarkAndBeforeTheStreamsAreKnown) {
 
 TEST(ChannelRecorder, AFullDiskStopsTheRecordingWithWhatItHas) {
   const auto t = title("rec-source.mp4");
-  {
-    // A device that is always full: nothing can be written from the first byte.
-    ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
-    r.describe(t.video, t.audio);
-    r.start("/dev/full");
-    feed(r, t, 0, t.units.size());
-    EXPECT_EQ(r.state(), ChannelRecorder::State::DiskFull);
-    EXPECT_EQ(r.status().error, ENOSPC);
-    EXPECT_EQ(r.stop(), ChannelRecorder::State::DiskFull) << "a stop after the failure keeps its report";
-  }
   // The disk fills midway: a file size limit of 150 KB in a child process (the limit is the
   // process's own), which records the whole title and says in its status what it ended in.
   const fs::path file = fresh("full-midway.ts");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
-    const rlimit limit{150 * 1024, 150 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int code = inChild(150 * 1024, [&] {
     ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
     ChannelRecorder::State reported = ChannelRecorder::State::Idle;
     r.stateChanged = [&](const ChannelRecorder::Status& s) { reported = s.state; };
     r.describe(t.video, t.audio);
-    if (r.start(file.string()) != ChannelRecorder::State::Recording) ::_exit(10);
+    if (r.start(file.string()) != ChannelRecorder::State::Recording) return 10;
     feed(r, t, 0, t.units.size());
     const ChannelRecorder::Status s = r.status();
-    if (s.state != ChannelRecorder::State::DiskFull || reported != ChannelRecorder::State::DiskFull) ::_exit(11);
-    if (s.error != EFBIG || s.lengthMs <= 0 || s.lengthMs >= 4000) ::_exit(12);
-    if (r.stop() != ChannelRecorder::State::DiskFull) ::_exit(13);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 not started, 11 not stopped as full, 12 wrong error or length, 13 stop";
+    if (s.state != ChannelRecorder::State::DiskFull || reported != ChannelRecorder::State::DiskFull) return 11;
+    if (s.error != EFBIG || s.lengthMs <= 0 || s.lengthMs >= 4000) return 12;
+    if (r.stop() != ChannelRecorder::State::DiskFull) return 13;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "10 not started, 11 not stopped as full, 12 wrong error or length, 13 stop";
   EXPECT_LE(fs::file_size(file), std::uintmax_t(150 * 1024));
   const Probe kept = probe(file);
   EXPECT_TRUE(kept.opened && kept.h264 && kept.sound) << "what it has still reads";
   EXPECT_GT(kept.pictures, 10);
+}
+
+// A disk full from the first byte, or from just after the file's header: not a picture could be
+// written, so no empty or header-only recording stays behind, under the working name or under the
+// one the shell gives it once it hears "recording" (it renames the file then), and that is so
+// before the state that tells the shell (DiskFull) is set.
+TEST(ChannelRecorder, AFullDiskAtTheStartLeavesNoFile) {
+  const auto t = title("rec-source.mp4");
+  struct Case {
+    const char* name;
+    rlim_t limit;
+  };
+  for (const Case c : {Case{"nothing-written", 0}, Case{"header-only", 1000}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = fresh(std::string(".full-at-start-") + c.name + ".ts");
+    const fs::path named = fresh(std::string("full-at-start-") + c.name + ".rec.ts");
+    const auto nothingLeft = [&] {
+      return !fs::exists(file) && (!fs::exists(named) || fs::file_size(named) == 0);
+    };
+    const int code = inChild(c.limit, [&] {
+      ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
+      bool leftAtNotice = true;
+      r.stateChanged = [&](const ChannelRecorder::Status& s) {
+        if (s.state == ChannelRecorder::State::Recording) fs::rename(file, named);  // as the shell does
+        if (s.state == ChannelRecorder::State::DiskFull) leftAtNotice = !nothingLeft();
+      };
+      r.describe(t.video, t.audio);
+      const ChannelRecorder::State started = r.start(file.string());
+      if (started != ChannelRecorder::State::Recording && started != ChannelRecorder::State::DiskFull) return 10;
+      feed(r, t, 0, t.units.size());
+      if (r.state() != ChannelRecorder::State::DiskFull || r.status().error != EFBIG) return 11;
+      if (leftAtNotice) return 12;
+      if (r.stop() != ChannelRecorder::State::DiskFull) return 13;
+      return 0;
+    });
+    EXPECT_EQ(code, 0) << "10 neither started nor full, 11 not stopped as full, 12 a file was still there "
+                          "when DiskFull was told, 13 stop";
+    EXPECT_TRUE(nothingLeft()) << "no empty or header-only recording left";
+  }
+}
+
+// Stopped before the first key picture came: nothing of the channel was recorded, and nothing is
+// left (the shell drops the name it held, as for an empty file).
+TEST(ChannelRecorder, AStopBeforeTheFirstPictureLeavesNoFile) {
+  const auto t = title("rec-source.mp4");
+  const fs::path file = fresh(".stopped-at-once.ts");
+  ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
+  r.describe(t.video, t.audio);
+  ASSERT_EQ(r.start(file.string()), ChannelRecorder::State::Recording);
+  const auto firstPicture = std::find_if(t.units.begin(), t.units.end(), [](const auto& u) { return u.video; });
+  feed(r, t, 0, std::size_t(firstPicture - t.units.begin()));  // sound alone: nothing starts the file
+  ASSERT_EQ(r.status().lengthMs, 0);
+  EXPECT_EQ(r.stop(), ChannelRecorder::State::Finished);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// The working file's name in a shared movie cache may have been planted as a link: the recording
+// never writes through it, and its file is the subscriber's alone.
+TEST(ChannelRecorder, APlantedLinkAtTheWorkingFileLeavesItsTargetAlone) {
+  const auto t = title("rec-source.mp4");
+  const fs::path target = fresh("planted-target.txt");
+  std::ofstream(target) << "someone else's file";
+  const fs::path file = fresh(".recording-planted.ts");
+  fs::create_symlink(target, file);
+  ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
+  r.describe(t.video, t.audio);
+  const ChannelRecorder::State started = r.start(file.string());
+  feed(r, t, 0, t.units.size());
+  r.stop();
+  std::ifstream in(target);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(kept == "someone else's file") << "the link's target was written through: " << kept.size() << " bytes now";
+  if (started == ChannelRecorder::State::Recording) {
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(probe(file).pictures, 100);
+  }
+}
+
+// A channel of one stream records that stream alone.
+TEST(ChannelRecorder, AChannelWithOneStreamRecordsThatStream) {
+  const auto t = title("rec-source.mp4");
+  struct Case {
+    const char* name;
+    bool picture;
+  };
+  for (const Case c : {Case{"picture-only", true}, Case{"sound-only", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = fresh(std::string("one-stream-") + c.name + ".ts");
+    ChannelRecorder r(ChannelRecorder::kLowSpaceBytes, freeBytes(kPlenty));
+    r.describe(c.picture ? t.video : VideoStreamInfo{}, c.picture ? AudioStreamInfo{} : t.audio);
+    ASSERT_EQ(r.start(file.string()), ChannelRecorder::State::Recording);
+    feed(r, t, 0, t.units.size());
+    EXPECT_NEAR(double(r.status().lengthMs), 4000.0, 200.0);
+    EXPECT_EQ(r.stop(), ChannelRecorder::State::Finished);
+    const Probe p = probe(file);
+    EXPECT_TRUE(p.opened);
+    EXPECT_EQ(p.h264, c.picture);
+    EXPECT_EQ(p.sound, !c.picture);
+    if (c.picture) {
+      EXPECT_EQ(p.pictures, 100);
+    } else {
+      EXPECT_GE(p.sounds, 180);
+    }
+  }
 }
