@@ -135,22 +135,17 @@ bool ChannelRecording::ask() {
 void ChannelRecording::stop() {
   if (state_ == State::Off) return;
   if (state_ == State::Asked) {
-    cancel();
+    discard();
     return;
   }
   // The viewer finishes the file and says so; without a viewer to ask the file is as it is.
   if (viewer_.runNumber() != run_ || !viewer_.stopRecording()) end(true);
 }
 
-void ChannelRecording::cancel() {
-  // The viewer drops a request it has not begun; one it has begun it finishes into a file that is
-  // gone by then, so its space comes back as soon as the viewer closes it.
-  if (viewer_.runNumber() == run_ && !awaitingViewer_) viewer_.stopRecording();
-  end(false);
-}
-
 void ChannelRecording::discard() {
   if (state_ == State::Off) return;
+  // The viewer drops a request it has not begun; one it has begun it finishes into a file that is
+  // gone by then, so its space comes back as soon as the viewer closes it.
   if (viewer_.runNumber() == run_ && !awaitingViewer_) viewer_.stopRecording();
   end(false);
 }
@@ -158,7 +153,7 @@ void ChannelRecording::discard() {
 void ChannelRecording::giveUp() {
   if (state_ != State::Asked) return;
   messages_.showMessage(noAnswerText());
-  cancel();
+  discard();
 }
 
 void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {

@@ -47,7 +47,8 @@ class ChannelRecording : public QObject {
   // request the viewer has not answered yet is cancelled).
   void toggle();
   void stop();
-  // The recording's file is being deleted: the viewer stops writing it and nothing of it is kept.
+  // Nothing of the recording is kept (its file is being deleted, or a request not answered yet is
+  // called off): the viewer stops writing it.
   void discard();
   State state() const { return state_; }
   // The file of the recording under way (its final name once the viewer made it).
@@ -73,8 +74,6 @@ class ChannelRecording : public QObject {
   void start();
   // Asks the viewer of this run to record; false (said) when it cannot be asked.
   bool ask();
-  // A request not answered yet is called off: the viewer is told, nothing is kept.
-  void cancel();
   void giveUp();
   void onNotice(quint64 message, qint64 wParam, qint64 lParam);
   void onViewerStatus();
