@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
@@ -36,9 +38,26 @@ class ViewerFolders {
     restore("XDG_CONFIG_HOME", oldConfig_);
     restore("XDG_CACHE_HOME", oldCache_);
   }
-  // The store files in the cache folder now.
-  QStringList storeFiles() const {
-    return QDir(dir_.filePath("cache/kelvo")).entryList({QStringLiteral("timeshift-*.store")}, QDir::Files);
+  // The store files that viewers hold open in the cache folder now, as "<process>:<file>". A store
+  // file has no name in the folder (a killed viewer leaves nothing behind), so they are found
+  // among the processes' open files.
+  QStringList openStoreFiles() const {
+    const std::string folder = QDir(dir_.filePath("cache/kelvo")).canonicalPath().toStdString() + "/";
+    QStringList found;
+    std::error_code e;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", e)) {
+      const std::string pid = process.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", e)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), e).string();
+        if (target.starts_with(folder)) found << QString::fromStdString(pid + ":" + target);
+      }
+    }
+    return found;
+  }
+  // The files with a name in the cache folder: none, whatever the viewers do.
+  QStringList namedFiles() const {
+    return QDir(dir_.filePath("cache/kelvo")).entryList(QDir::Files | QDir::Hidden | QDir::System);
   }
 
  private:
@@ -149,8 +168,9 @@ TEST_F(TimeshiftTest, AFiveSecondStoreDropsItsOldestPartWhilePausedAndAChannelCh
   EXPECT_GT(viewer.behindLiveMs(), 6000);
   // About five seconds: the live point's own delay is measured while the channel plays.
   EXPECT_LE(viewer.storedSpanMs(), 6500) << "no more than about five seconds kept";
-  const QStringList pausedStore = folders.storeFiles();
+  const QStringList pausedStore = folders.openStoreFiles();
   ASSERT_EQ(pausedStore.size(), 1) << "the older part is on the file";
+  EXPECT_EQ(folders.namedFiles(), QStringList()) << "the store's file has no name";
 
   const quint64 run = viewer.runNumber();
   QTest::keyClick(picture, Qt::Key_PageDown);
@@ -159,7 +179,8 @@ TEST_F(TimeshiftTest, AFiveSecondStoreDropsItsOldestPartWhilePausedAndAChannelCh
   EXPECT_EQ(viewer.PlayerCurrentStatus(), h264Player::Status::Playing);
   EXPECT_TRUE(waitUntil([&] { return viewer.storedSpanMs() > 0; }, 20000));
   EXPECT_TRUE(waitUntil([&] { return viewer.behindLiveMs() < 1500; }, 10000)) << "the new channel plays at its live point";
-  EXPECT_FALSE(folders.storeFiles().contains(pausedStore.first())) << "the paused channel's store went with its viewer";
+  EXPECT_FALSE(folders.openStoreFiles().contains(pausedStore.first())) << "the paused channel's store went with its viewer";
   player.streamingPlayer().stopPlaying();
-  EXPECT_TRUE(waitUntil([&] { return folders.storeFiles().isEmpty(); }, 10000)) << "and the last one with its viewer";
+  EXPECT_TRUE(waitUntil([&] { return folders.openStoreFiles().isEmpty(); }, 10000)) << "and the last one with its viewer";
+  EXPECT_EQ(folders.namedFiles(), QStringList());
 }
