@@ -54,7 +54,6 @@ void PlayFlow::setStep(Step s) {
 }
 
 void PlayFlow::end() {
-  if (!started_) p_.playback.state().video_name = previousTitle_;
   p_.panel.setBusyText({});
   setStep(Step::Idle);
   emit runEnded();
@@ -100,13 +99,10 @@ bool PlayFlow::failed(const WebAnswer& answer) {
 
 void PlayFlow::play(const MediaInfo& item) {
   if (holdsTheChoice()) return;
-  // A run that waited for a web answer gives way: it played nothing, so its title goes too.
-  if (step_ != Step::Idle && !started_) p_.playback.state().video_name = previousTitle_;
+  // A run that waited for a web answer gives way; it committed nothing, so nothing is put back.
   ++run_;
   cancelRequest();
   setStep(Step::Idle);
-  previousTitle_ = p_.playback.state().video_name;
-  started_ = false;
   item_ = item;
   if (!item_.isStreaming()) {
     playDownloadedFile();
@@ -137,7 +133,6 @@ void PlayFlow::playDownloadedFile() {
                              p_.local.loadContent(file);
                            }
                            p_.local.setCurrentPlayingItem(sel);
-                           started_ = true;
                            p_.window.focusMainWindow();
                            p_.guide.hideGuide();
                            end();
@@ -152,7 +147,6 @@ void PlayFlow::afterDownloadedFile() {
   p_.bar.hideBar();
   p_.local.setCurrentPlayingItem(sel);
   p_.local.loadContent(p_.props.mediaPath() + sel.videoFileName());
-  started_ = true;
   p_.panel.setStatus(QStringLiteral("Now Playing"));
   p_.guide.hideGuide();
   end();
@@ -163,17 +157,16 @@ void PlayFlow::afterDownloadedFile() {
 void PlayFlow::playStream() {
   GuideState& st = p_.playback.state();
   const MediaInfo& sel = item_;
+  // Nothing of what plays changes before this choice is committed (a reconnect during the rental
+  // question or the feed's wait restarts what plays, as it is): the address is this run's own.
   sameTitle_ = st.video_name == sel.mediaTitle;
-  if (!sameTitle_) st.video_name = sel.mediaTitle;
   p_.bar.clearTimes();
   p_.bar.setSlashVisible(false);
 
-  const QString address = sel.remoteFileName;
+  QString address = sel.remoteFileName;
   keyText_.clear();
-  if (address.startsWith(QLatin1String("http")) || address.startsWith(QLatin1String("mms")) ||
-      address.startsWith(QLatin1String("rvs"))) {
-    st.decrypted_url = address;
-  } else {
+  if (!address.startsWith(QLatin1String("http")) && !address.startsWith(QLatin1String("mms")) &&
+      !address.startsWith(QLatin1String("rvs"))) {
     keyText_ = AddressKey::addressKeyText(p_.props.addressPassphrase(), p_.sessionAttribute(QStringLiteral("secureToken")));
     const DecryptedAddress plain = decryptStreamAddress(address, keyText_);
     if (!plain.ok()) {
@@ -183,10 +176,10 @@ void PlayFlow::playStream() {
       end();
       return;
     }
-    st.decrypted_url = plain.address.trimmed();
+    address = plain.address.trimmed();
   }
 
-  if (!st.decrypted_url.startsWith(QLatin1String("rvs"))) {
+  if (!address.startsWith(QLatin1String("rvs"))) {
     p_.playback.viewer().stopPlaying();
     p_.window.resetPictureArea();
     if (p_.local.currentPlayingMedia()) {
@@ -194,14 +187,16 @@ void PlayFlow::playStream() {
       p_.local.unloadContent();
     }
     p_.bar.hideBar();
-    if (st.decrypted_url == xml_parser::kTagNotFound) {
+    if (address == xml_parser::kTagNotFound) {
       p_.messages.messageBox(QStringLiteral("no stream is found"), {});
       end();
       return;
     }
+    // A web stream needs no feed: it is committed as it starts in the local player.
+    st.video_name = sel.mediaTitle;
+    st.decrypted_url = address;
     p_.local.setCurrentPlayingItem(sel);
     p_.local.loadStreamingContent(st.decrypted_url);
-    started_ = true;
     p_.window.setFullScreenButtonVisible(true);
     p_.guide.hideGuide();
     end();
@@ -334,6 +329,9 @@ void PlayFlow::onFeed(const QString& doc) {
     end();
     return;
   }
+  // The commit: from here on the programme is this run's, all of it at once (its title, address and
+  // servers, its advertisements, the record of what plays).
+  st.video_name = sel.mediaTitle;
   st.ladder = {list.streamServers, list.streamBitrates, list.adaptive_streaming, 0};
   st.decrypted_url = list.decrypted_url;
 
@@ -346,7 +344,6 @@ void PlayFlow::onFeed(const QString& doc) {
   if (ads.commercial == AdvertisingSettings::Commercial::NotDecrypted ||
       ads.commercial == AdvertisingSettings::Commercial::Missing)
     st.ad_number = 0;
-  // From here on the feed's values are the new programme's, and so is the record of what plays.
   st.playing = sel;
   p_.playback.ads().arm();
 
@@ -375,7 +372,6 @@ void PlayFlow::onFeed(const QString& doc) {
 
 void PlayFlow::startViewer(bool resume) {
   GuideState& st = p_.playback.state();
-  started_ = true;
   if (resume) {
     p_.playback.viewer().loadContentEx(st.decrypted_url, p_.playback.viewer().currentPosition());
   } else {

@@ -107,10 +107,7 @@ class PlayFlow : public QObject {
   Step step_ = Step::Idle;
   quint64 run_ = 0;
   WebServices::RequestId request_ = 0;
+  // The title chosen is the one that played last: an on-demand title is offered for resuming.
   bool sameTitle_ = false;
-  // The title remembered before this run: a run that plays nothing puts it back, so a title that
-  // never started is not offered for resuming and the one still playing keeps its offer.
-  QString previousTitle_;
-  bool started_ = false;
   QString keyText_;
 };

@@ -135,6 +135,57 @@ TEST_F(PlayFlowTest, ALookAtAnotherItemWhileAnAnswerIsAwaitedChangesNothingOfThe
   EXPECT_EQ(rig.core.playing().mediaID, "ch-news");
 }
 
+TEST_F(PlayFlowTest, WhatPlaysIsReconnectedToItsOwnAddressUntilTheNextProgrammeIsCommitted) {
+  services.answers["pcPlayerChannels.aspx"] = feed({"rvs://h/news"});
+  services.answers["iptvhits.aspx"] = "<hit><result>OK</result></hit>";
+  services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
+  services.answers["ppvXml20090201.aspx?charge=1"] = subscribed("2");
+  services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_1"});
+  choose(item("iptv", "rvs://h/guide-news", "ch-news", "Kelvo News"));
+  ASSERT_EQ(rig.lastUrl(), "rvs://h/news");
+  rig.notify(winmsg::WM_VIEWER_ACTIVE, 1);
+  MediaInfo ppv = item("vod", "rvs://h/guide-movie", "vod-ppv", "The Heist");
+  ppv.tokens = 5;
+  ppv.priceFormatted = "$4.99";
+
+  // The channel's stream breaks while the next choice waits: it comes back as the channel it is.
+  dialogs.hold = true;
+  struct Wait {
+    const char* what;
+    std::function<void()> choose;
+    Step step;
+  } waits[] = {
+      {"the rental question", [&] { choose(ppv); }, Step::ConfirmingRental},
+      {"the feed of another channel", [&] {
+         services.hold = true;
+         flow.play(item("iptv", "rvs://h/guide-sports", "ch-sports", "Kelvo Sports"));
+       }, Step::FetchingFeed},
+  };
+  for (const Wait& w : waits) {
+    const size_t starts = rig.process.starts.size();
+    w.choose();
+    ASSERT_EQ(flow.step(), w.step) << w.what;
+    rig.notify(winmsg::WM_VIEWER_STREAM_ENDED, 0);
+    ASSERT_TRUE(waitUntil([&] { return rig.process.starts.size() > starts; }, 5000)) << w.what;
+    EXPECT_EQ(rig.lastUrl(), "rvs://h/news") << w.what;
+    EXPECT_EQ(rig.core.playing().mediaID, "ch-news") << w.what;
+    rig.notify(winmsg::WM_VIEWER_ACTIVE, 1);
+    flow.abandon();
+    services.hold = false;
+  }
+
+  // Once the title is charged and its feed is in, it is what plays, and a reconnect brings it back.
+  dialogs.hold = false;
+  choose(ppv);
+  releaseAll();
+  ASSERT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+  rig.notify(winmsg::WM_VIEWER_ACTIVE, 1);
+  rig.notify(winmsg::WM_VIEWER_STREAM_ENDED, 0);
+  ASSERT_TRUE(waitUntil([&] { return rig.process.starts.size() >= 4; }, 5000));
+  EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
+  EXPECT_EQ(rig.core.playing().mediaID, "vod-ppv");
+}
+
 TEST_F(PlayFlowTest, ALiveChannelReportsAHitThenPlaysTheFeedsFirstServer) {
   services.answers["pcPlayerChannels.aspx"] = feed({"rvs://h:7139/news", "rvs://h:7139/news_low"});
   services.answers["iptvhits.aspx"] = "<hit><result>OK</result></hit>";
