@@ -216,6 +216,12 @@ bool TimeshiftStore::spill() {
     ++to;
   }
   if (writeAt_ + runBytes > fileSize_ && !roomToGrow(writeAt_ + runBytes - fileSize_)) {
+    if (fileSize_ == 0) {
+      // Already at the mark: the disk cannot take the store at all, and it stays in memory as for
+      // a folder that cannot be written (said once), rather than shrink to its memory part unsaid.
+      dropFile("the disk is at the low-space mark");
+      return false;
+    }
     // The disk is near the low-space mark: the file stays as large as it is, and its ring turns
     // there, so the newest units take the place of the oldest.
     ringBytes_ = fileSize_;

@@ -199,6 +199,20 @@ TEST_F(SmallDisk, TheFileStopsGrowingAtTheLowSpaceMarkAndDropsItsOldestPart) {
   }
 }
 
+// The disk already at the low-space mark when the channel is paused: the file cannot take even the
+// first part, so the store is kept in memory as for a folder that cannot be written, and the
+// subscriber is told once (keeping only the memory part would lose the pause without a word).
+TEST_F(SmallDisk, ADiskAlreadyAtTheMarkKeepsTheStoreInMemoryWithOneNotice) {
+  TimeshiftStore store(limits(1e6, 64LL << 20, 64 * 1024, 2 * kSize), dir.string());
+  fillBig(store, 0, 200);  // 3.1 MiB, far more than the memory part
+  EXPECT_TRUE(store.memoryOnly());
+  EXPECT_TRUE(store.takeFallbackNotice());
+  EXPECT_FALSE(store.takeFallbackNotice()) << "said once";
+  EXPECT_EQ(store.first(), 0u) << "nothing dropped below the memory-only bound";
+  EXPECT_EQ(freeBytes(dir), kSize) << "the disk was not touched";
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
 // A write that fails (here past a file size limit of 2 MiB, where the free space gave no warning):
 // the file's space is given back at once, the store goes on in memory with what it held there,
 // says so once, and the channel plays on. Run in a child process, whose limit it is.
