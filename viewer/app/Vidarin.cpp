@@ -14,6 +14,7 @@
 #include "viewer/app/CommandLine.h"
 #include "viewer/media/LogFile.h"
 #include "viewer/media/TrickPlay.h"
+#include "winmsg/ViewerContract.h"
 
 namespace VidarinCore {
 
@@ -87,7 +88,7 @@ void Vidarin::reportTimeshift() {
 }
 
 std::string Vidarin::recordingPath(const std::string& folder, std::int64_t number) {
-  return folder + "/.recording-" + std::to_string(number) + ".ts";
+  return folder + "/" + winmsg::recordingWorkingName(number);
 }
 
 void Vidarin::reportRecording(const ChannelRecorder::Status& s) {

@@ -69,10 +69,10 @@ class Vidarin : private PipelineEvents {
 
   // Recordings of a live channel go into `folder` (empty: none can be made). Called before openStream.
   void setRecordingFolder(const std::string& folder) { recordingFolder_ = folder; }
-  // Records the live channel into ".recording-<number>.ts" of the folder, from its next key picture;
-  // on-demand titles are not recorded (refused). Asked before the stream has described itself, it
-  // starts once it has (with the one stream of a channel that has only one). Its state and length
-  // go to the shell.
+  // Records the live channel into the folder's working file of that number (recordingWorkingName),
+  // from its next key picture; on-demand titles are not recorded (refused). Asked before the stream
+  // has described itself, it starts once it has (with the one stream of a channel that has only
+  // one). Its state and length go to the shell.
   void startRecording(std::int64_t number);
   // Ends the file cleanly; also at the viewer's end, whichever way it came. A recording still
   // waiting for the channel to describe itself is called off: no file is made, and the shell

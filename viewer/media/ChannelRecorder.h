@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "viewer/media/LowSpaceMark.h"
 #include "viewer/media/MyPacket.h"
 #include "viewer/media/StreamInfo.h"
+#include "winmsg/ViewerContract.h"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -27,11 +27,12 @@ class ChannelRecorder {
   // Finished: stopped by request with a readable file. Refused: not started (too little space, no
   // stream described yet, the file could not be made). DiskFull: the disk (or the file size limit)
   // stopped it; what was written stays. Failed: another write error stopped it the same way.
-  enum class State { Idle = 0, Recording = 1, Finished = 2, Refused = 3, DiskFull = 4, Failed = 5 };
+  // The numbers go to the shell as they are.
+  using State = winmsg::RecordingState;
   enum class Kind { Video, Audio };
 
   // No recording starts at or below the movie cache manager's low-space mark.
-  static constexpr std::int64_t kLowSpaceBytes = kLowSpaceMarkBytes;
+  static constexpr std::int64_t kLowSpaceBytes = winmsg::kLowSpaceMarkBytes;
   // How often what the muxer holds goes to the file: at most this much is lost to a kill.
   static constexpr double kFlushSeconds = 0.25;
 
