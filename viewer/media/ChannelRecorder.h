@@ -59,8 +59,8 @@ class ChannelRecorder {
   // alone) and starts; returns the state it leads to: Recording, Refused, or DiskFull when not even
   // the file's start could be written. A recording already running goes on (Recording).
   State start(const std::string& path);
-  // One received unit (reading thread); pieces of a large picture (full units with one time
-  // stamp) are joined first. Does nothing unless recording.
+  // One received unit (reading thread), a whole picture for video (the reading thread joins the
+  // pieces of a large one first). Does nothing unless recording.
   void write(Kind kind, const UnitRecord& record);
   // Ends the file cleanly; Finished, or the state it had already ended in.
   State stop();
@@ -78,7 +78,6 @@ class ChannelRecorder {
   void writeAudio(const std::uint8_t* data, std::size_t size, std::int64_t stamp);
   void emitPacket(int stream, const std::uint8_t* data, std::size_t size, std::int64_t pts90k, std::int64_t dts90k,
                   bool key);
-  void flushPendingPicture();
   void checkFlush(double streamSeconds);
   void fail(int error);
   // The file holds nothing of the channel (no unit given to it, or none reached the disk before it
@@ -87,7 +86,6 @@ class ChannelRecorder {
   void setState(State s);
   // The muxer's output (libavformat 5 hands the bytes over as non-const).
   static int writeToFile(void* opaque, std::uint8_t* data, int size);
-  static bool isKeyPicture(const std::uint8_t* data, std::size_t size);
 
   const std::int64_t minimumFreeBytes_;
   const FreeSpace freeSpace_;
@@ -113,9 +111,6 @@ class ChannelRecorder {
   std::int64_t frame90k_ = 3600;  // one picture's duration
   std::int64_t videoCount_ = 0;
   std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> reorder_;
-  std::vector<std::uint8_t> pending_;  // a picture whose pieces are still coming
-  std::int64_t pendingStamp_ = 0;
-  std::int32_t lastPieceSize_ = 0;
   double lastFlush_ = 0.0;
   int writeError_ = 0;
 };

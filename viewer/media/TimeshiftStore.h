@@ -83,8 +83,6 @@ class TimeshiftStore {
   // True once, the first time the store had to give up its file.
   bool takeFallbackNotice();
 
-  // A unit of this H.264 access unit (Annex B) holds an IDR picture.
-  static bool isKeyUnit(const std::uint8_t* data, std::int32_t size);
   // Deletes named spill files of viewers that ended without removing theirs (killed), as viewers
   // made them before the file had no name, or where the file system cannot make one without.
   static void removeStale(const std::string& directory);
