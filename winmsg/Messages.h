@@ -33,9 +33,9 @@ constexpr MessageId WM_VIEWER_STATISTICS = WM_USER + 22;
 constexpr MessageId WM_VIEWER_PAUSE = WM_USER + 23;
 constexpr MessageId WM_VIEWER_TIMESHIFT_STEP = WM_USER + 24;
 constexpr MessageId WM_VIEWER_LIVE = WM_USER + 25;
-// Recording the live channel into the movie cache: wParam 1 starts it into the file
-// ".recording-<lParam>.ts" of the folder the viewer was given in KELVO_RECORDING_FOLDER (the shell
-// gives it its name once it is there), wParam 0 stops it.
+// Recording the live channel into the movie cache: wParam 1 starts it into the working file of
+// number lParam in the recording folder (see ViewerContract.h; the shell gives the file its name once
+// it is there), wParam 0 stops it.
 constexpr MessageId WM_VIEWER_RECORD = WM_USER + 26;
 
 // Viewer to shell.
@@ -53,9 +53,9 @@ constexpr MessageId WM_VIEWER_TIMESHIFT = WM_USER + 330;
 constexpr MessageId WM_VIEWER_TIMESHIFT_CLOCK = WM_USER + 331;
 // The store's file could not be written: it keeps going in memory only (wParam 1). Posted once.
 constexpr MessageId WM_VIEWER_TIMESHIFT_MEMORY_ONLY = WM_USER + 332;
-// The recording's state (wParam: 1 recording, 2 finished, 3 refused, 4 stopped by a full disk,
-// 5 stopped by another write error) on every change and twice a second while it records; lParam
-// its length (ms), for a refusal the system's error number (ENOSPC: below the low-space mark).
+// The recording's state (wParam: a RecordingState of ViewerContract.h) on every change and twice a
+// second while it records; lParam its length (ms), for a refusal the system's error number
+// (ENOSPC: below the low-space mark).
 constexpr MessageId WM_VIEWER_RECORDING = WM_USER + 333;
 
 // Virtual key codes the viewer reacts to on WM_KEYUP (upper-case letters only).

@@ -12,6 +12,7 @@
 #include "shell/session/ShellPaths.h"
 #include "shell/session/forms/BrowserEngine.h"
 #include "shell/session/forms/KeychainPasswordStore.h"
+#include "winmsg/ViewerContract.h"
 
 int main(int argc, char** argv) {
   // Answered before Qt starts, so they work without a display.
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   options.window.store = &store;
   // Beside the sound level in the user's own settings: "bitrateBackUp=true" under [Playback] turns it on.
   options.bitrateBackUp = QSettings(VolumeSettings::defaultPath(), QSettings::IniFormat)
-                              .value(QStringLiteral("Playback/bitrateBackUp"), false)
+                              .value(QLatin1String(winmsg::kPlaybackSection) + QStringLiteral("/bitrateBackUp"), false)
                               .toBool();
   PlayerAssembly player(options);
   QObject::connect(&player.window(), &mainPlayer::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -16,11 +16,10 @@
 #include "shell/library/Recordings.h"
 #include "shell/session/ControlBarModel.h"
 #include "winmsg/Messages.h"
+#include "winmsg/ViewerContract.h"
 
 namespace {
 
-// The viewer's recording states, as its notices carry them.
-enum ViewerState : qint64 { kRecording = 1, kFinished = 2, kRefused = 3, kDiskFull = 4, kFailed = 5 };
 // Names tried when another recording takes the same one at the same moment.
 constexpr int kNameTries = 5;
 
@@ -107,7 +106,7 @@ void ChannelRecording::start() {
   }
   static qint64 counter = 0;
   number_ = QCoreApplication::applicationPid() * 100000 + (++counter % 100000);
-  hiddenPath_ = dir.filePath(QStringLiteral(".recording-%1.ts").arg(number_));
+  hiddenPath_ = dir.filePath(QString::fromStdString(winmsg::recordingWorkingName(number_)));
   lengthMs_ = 0;
   run_ = viewer_.runNumber();
   awaitingViewer_ = moved;
@@ -166,34 +165,36 @@ void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
     return;
   }
   if (message != winmsg::WM_VIEWER_RECORDING) return;
-  switch (wParam) {
-    case kRecording:
+  using winmsg::RecordingState;
+  const auto viewerState = static_cast<RecordingState>(wParam);
+  switch (viewerState) {
+    case RecordingState::Recording:
       answerWait_.stop();
       nameFile();
       lengthMs_ = lParam;
       setState(State::Recording);
       bar_.setRecording(true, markText(lengthMs_));
       break;
-    case kFinished:
+    case RecordingState::Finished:
       lengthMs_ = lParam;
       end(true);
       break;
-    case kRefused:
+    case RecordingState::Refused:
       messages_.showMessage(lParam == ENOSPC ? lowSpaceText()
                                              : QStringLiteral("The channel could not be recorded."));
       end(false);
       break;
-    case kDiskFull:
-    case kFailed:
+    case RecordingState::DiskFull:
+    case RecordingState::Failed:
       if (state_ == State::Asked || lParam <= 0) {
         // Nothing was recorded: no empty or header-only file goes to the library.
-        messages_.showMessage(nothingRecordedText(wParam == kDiskFull));
+        messages_.showMessage(nothingRecordedText(viewerState == RecordingState::DiskFull));
         end(false);
         break;
       }
       lengthMs_ = lParam;
       messages_.showMessage(
-          (wParam == kDiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
+          (viewerState == RecordingState::DiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
                                : QStringLiteral("The recording could not be written further and stopped. ")) +
           QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(h264Player::SpanString(lengthMs_), name_));
       end(true, true);

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 
+#include "winmsg/ViewerContract.h"
+
 namespace {
 const QString kLevelKey = QStringLiteral("sound/volume");
 const QString kMutedKey = QStringLiteral("sound/muted");
 }  // namespace
 
 QString VolumeSettings::defaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kelvo/player.ini");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+         QLatin1String(winmsg::kPlayerSettingsFile);
 }
 
 void VolumeSettings::setLevel(int level) { level_ = std::clamp(level, 0, kMaxLevel); }

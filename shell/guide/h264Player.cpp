@@ -9,6 +9,7 @@
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/session/MessageEndpoint.h"
 #include "winmsg/Messages.h"
+#include "winmsg/ViewerContract.h"
 
 QString h264Player::defaultViewerProgram() { return QCoreApplication::applicationDirPath() + "/kelvo-player1"; }
 
@@ -83,7 +84,7 @@ void h264Player::launchPending() {
 }
 
 void h264Player::setViewerEnvironment() {
-  if (recordingFolder) process_.setEnvironmentValue(QStringLiteral("KELVO_RECORDING_FOLDER"), recordingFolder());
+  if (recordingFolder) process_.setEnvironmentValue(QLatin1String(winmsg::kRecordingFolderVariable), recordingFolder());
 }
 
 void h264Player::prepareViewer() {

@@ -96,8 +96,8 @@ class h264Player : public QObject {
   std::function<QString()> recordingFolder;
   // The folder the running viewer was given for recordings at its start (empty: none, or unknown).
   QString viewerRecordingFolder() const { return viewerRecordingFolder_; }
-  // The running viewer records its live channel into ".recording-<number>.ts" of that folder, or
-  // stops; false when no viewer runs to ask.
+  // The running viewer records its live channel into that folder's working file of the number
+  // (winmsg::recordingWorkingName), or stops; false when no viewer runs to ask.
   bool startRecording(qint64 number);
   bool stopRecording();
 

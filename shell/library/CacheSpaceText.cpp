@@ -1,9 +1,6 @@
 // The movie cache manager's size texts and its low-space rule.
 #include "shell/library/CacheSpaceText.h"
 
-#include <cfenv>
-#include <cmath>
-
 namespace CacheSpaceText {
 
 QString threeDecimals(double value) {
@@ -19,12 +16,8 @@ QString sizeText(qint64 bytes) {
 }
 
 bool isLow(qint64 freeBytes) {
-  // Halves go to the even number, as the system's rounding always did: exactly half a unit warns.
-  const int saved = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double units = std::nearbyint(double(freeBytes) / kWarnUnit);
-  std::fesetround(saved);
-  return units < 1.0;
+  // The rounding sends exactly half a unit to the even 0, so the mark itself warns.
+  return freeBytes <= winmsg::kLowSpaceMarkBytes;
 }
 
 QString lowSpaceWarning() {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "winmsg/ViewerContract.h"
+
 namespace VidarinCore {
 
 namespace {
@@ -16,11 +18,13 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-std::string folder(const char* xdgVariable, const char* homeRelative) {
+// The XDG base folder the variable names, else its place under HOME; empty when neither is an
+// absolute path (a relative one would depend on where the viewer was started).
+std::string xdgHome(const char* xdgVariable, const char* homeRelative) {
   const char* xdg = std::getenv(xdgVariable);
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/kelvo";
+  if (xdg && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + homeRelative + "/kelvo";
+  if (home && home[0] == '/') return std::string(home) + homeRelative;
   return {};
 }
 
@@ -41,7 +45,7 @@ TimeshiftSettings parseTimeshiftSettings(const std::string& iniText) {
     line = trimmed(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
-      playback = line == "[Playback]";
+      playback = line == std::string("[") + winmsg::kPlaybackSection + "]";
       continue;
     }
     if (!playback) continue;
@@ -49,13 +53,13 @@ TimeshiftSettings parseTimeshiftSettings(const std::string& iniText) {
     if (eq == std::string::npos) continue;
     const std::string key = trimmed(line.substr(0, eq));
     const std::string value = trimmed(line.substr(eq + 1));
-    if (key == "timeshift") {
+    if (key == winmsg::kTimeshiftKey) {
       s.enabled = !(value == "false" || value == "0" || value == "off" || value == "no");
-    } else if (key == "timeshiftSeconds") {
+    } else if (key == winmsg::kTimeshiftSecondsKey) {
       if (const long long n = positive(value)) s.limits.seconds = double(n);
-    } else if (key == "timeshiftMegabytes") {
+    } else if (key == winmsg::kTimeshiftMegabytesKey) {
       if (const long long n = positive(value)) s.limits.bytes = n * 1024 * 1024;
-    } else if (key == "timeshiftMemoryMegabytes") {
+    } else if (key == winmsg::kTimeshiftMemoryMegabytesKey) {
       // 0 is meaningful here: every unit goes to the file at once.
       if (value == "0") s.limits.memoryBytes = 0;
       else if (const long long n = positive(value)) s.limits.memoryBytes = n * 1024 * 1024;
@@ -67,15 +71,16 @@ TimeshiftSettings parseTimeshiftSettings(const std::string& iniText) {
 
 TimeshiftSettings readTimeshiftSettings() {
   std::string text;
-  const std::string config = folder("XDG_CONFIG_HOME", "/.config");
+  const std::string config = xdgHome("XDG_CONFIG_HOME", "/.config");
   if (!config.empty()) {
-    std::ifstream f(config + "/player.ini");
+    std::ifstream f(config + "/" + winmsg::kPlayerSettingsFile);
     std::ostringstream all;
     all << f.rdbuf();
     text = all.str();
   }
   TimeshiftSettings s = parseTimeshiftSettings(text);
-  s.directory = folder("XDG_CACHE_HOME", "/.cache");
+  const std::string cache = xdgHome("XDG_CACHE_HOME", "/.cache");
+  if (!cache.empty()) s.directory = cache + "/kelvo";
   return s;
 }
 

@@ -19,7 +19,7 @@ struct TimeshiftSettings {
 // `timeshiftMemoryMegabytes` the part of it kept in memory (0: all on the file). A missing file or key keeps the
 // default, a value that is no positive number too.
 TimeshiftSettings parseTimeshiftSettings(const std::string& iniText);
-// player.ini under $XDG_CONFIG_HOME/kelvo (or ~/.config/kelvo), and the cache folder.
+// The player's settings file under $XDG_CONFIG_HOME (or ~/.config), and the cache folder.
 TimeshiftSettings readTimeshiftSettings();
 
 }  // namespace VidarinCore

@@ -14,6 +14,7 @@
 #include "viewer/app/CommandLine.h"
 #include "viewer/media/LogFile.h"
 #include "viewer/media/TrickPlay.h"
+#include "winmsg/ViewerContract.h"
 
 namespace VidarinCore {
 
@@ -28,6 +29,10 @@ constexpr double kRecordingReport = 0.5;
 // A channel describes its streams together as a rule: one still missing this long after the first
 // was described is taken as not there (a channel of picture or of sound alone).
 constexpr double kStreamsSettleSeconds = 1.0;
+// A joined picture keeps its payload up to this: the recorder and the store keep pictures too
+// large for the decoder, and no real picture comes near it, so a server that never ends one
+// cannot take the memory.
+constexpr std::int32_t kKeptPictureBytes = 64 * 1024 * 1024;
 }  // namespace
 
 Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winmsg::Handle viewerWindow,
@@ -37,7 +42,8 @@ Vidarin::Vidarin(winmsg::Handle drawingWindow, winmsg::Handle notifyWindow, winm
       viewerWindow_(viewerWindow),
       outputs_(std::move(outputs)),
       pipeline_(*outputs_.video, *outputs_.sound, *this),
-      receiver_(receiver ? std::move(receiver) : std::make_unique<StreamReceiver>()) {
+      receiver_(receiver ? std::move(receiver) : std::make_unique<StreamReceiver>()),
+      joiner_(kKeptPictureBytes) {
   pipeline_.gauge().setTarget(BufferGauge::kDefaultTargetMs);
   pipeline_.request().duration = -1.0;
   recorder_.stateChanged = [this](const ChannelRecorder::Status& s) { reportRecording(s); };
@@ -87,7 +93,7 @@ void Vidarin::reportTimeshift() {
 }
 
 std::string Vidarin::recordingPath(const std::string& folder, std::int64_t number) {
-  return folder + "/.recording-" + std::to_string(number) + ".ts";
+  return folder + "/" + winmsg::recordingWorkingName(number);
 }
 
 void Vidarin::reportRecording(const ChannelRecorder::Status& s) {
@@ -209,6 +215,7 @@ void Vidarin::readLoop() {
     if (receiver_->readPacket(packet) < 0) {
       if (stopping_) break;  // interrupted by the destructor: no end of stream to report
       endOfStream = true;
+      releaseVideo();
       pipeline_.queueEndMarkers(r.sequence);
       post(winmsg::WM_VIEWER_STREAM_ENDED, 0);
       continue;
@@ -238,8 +245,7 @@ void Vidarin::readLoop() {
         record.size = v->length();
       }
       record.dts = videoStamps_.widen(v->timestamp());
-      recorder_.write(ChannelRecorder::Kind::Video, record);
-      if (!shifting || timeshift_->received(TimeshiftStore::Kind::Video, record)) pipeline_.putVideo(record, r.sequence);
+      joinVideo(record, packet.sequence(), shifting);
     } else if (const auto* a = packet.audio()) {
       if (a->length() != 0) {
         record.data = a->payload();
@@ -265,8 +271,44 @@ void Vidarin::readLoop() {
   winmsg::post(viewerWindow_, winmsg::WM_CLOSE);
 }
 
+void Vidarin::joinVideo(const UnitRecord& record, std::int32_t sequence, bool shifting) {
+  // Most units are whole pictures already: they go on as they are, without a copy.
+  if (!joiner_.holding() && record.size < AccessUnitJoiner::kFullPiece) {
+    splitVideo(record, shifting);
+    return;
+  }
+  MyPacket piece;
+  piece.dts = record.dts;
+  piece.sequence = sequence;
+  piece.size = record.size;
+  if (record.data && record.size > 0) piece.data.assign(record.data, record.data + record.size);
+  for (std::optional<MyPacket> unit = joiner_.push(std::move(piece)); unit; unit = joiner_.next())
+    splitJoined(*unit, shifting);
+}
+
+void Vidarin::splitJoined(const MyPacket& unit, bool shifting) {
+  // Past kKeptPictureBytes a picture kept its size but not its payload: nobody can use it.
+  if (unit.size > 0 && unit.data.size() < std::size_t(unit.size)) return;
+  UnitRecord record;
+  record.dts = unit.dts;
+  record.data = unit.data.empty() ? nullptr : unit.data.data();
+  record.size = unit.size;
+  splitVideo(record, shifting);
+}
+
+void Vidarin::splitVideo(const UnitRecord& record, bool shifting) {
+  recorder_.write(ChannelRecorder::Kind::Video, record);
+  if (!shifting || timeshift_->received(TimeshiftStore::Kind::Video, record))
+    pipeline_.putVideo(record, pipeline_.request().sequence);
+}
+
+void Vidarin::releaseVideo() {
+  if (std::optional<MyPacket> last = joiner_.release()) splitJoined(*last, timeshift_ && timeshift_->active());
+}
+
 bool Vidarin::handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record) {
   if (info.endOfStream()) {
+    releaseVideo();
     pipeline_.queueEndMarkers(pipeline_.request().sequence);
     return true;
   }
@@ -319,6 +361,8 @@ bool Vidarin::takeRestart(int& speedStep) {
 }
 
 void Vidarin::restart(int speedStep) {
+  // A picture still open belongs to the request that was answered before: it is not shown.
+  joiner_.clear();
   videoStamps_.reset();
   audioStamps_.reset();
   if (speedStep != 0) pipeline_.setOsdText(trickText(speedStep));

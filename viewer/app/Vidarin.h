@@ -13,6 +13,7 @@
 #include "viewer/app/Outputs.h"
 #include "viewer/app/StreamReceiver.h"
 #include "viewer/media/ChannelRecorder.h"
+#include "viewer/media/H264Units.h"
 #include "viewer/media/MediaPipeline.h"
 #include "viewer/media/StampUnwrapper.h"
 #include "viewer/media/TimeshiftPlayback.h"
@@ -69,10 +70,10 @@ class Vidarin : private PipelineEvents {
 
   // Recordings of a live channel go into `folder` (empty: none can be made). Called before openStream.
   void setRecordingFolder(const std::string& folder) { recordingFolder_ = folder; }
-  // Records the live channel into ".recording-<number>.ts" of the folder, from its next key picture;
-  // on-demand titles are not recorded (refused). Asked before the stream has described itself, it
-  // starts once it has (with the one stream of a channel that has only one). Its state and length
-  // go to the shell.
+  // Records the live channel into the folder's working file of that number (recordingWorkingName),
+  // from its next key picture; on-demand titles are not recorded (refused). Asked before the stream
+  // has described itself, it starts once it has (with the one stream of a channel that has only
+  // one). Its state and length go to the shell.
   void startRecording(std::int64_t number);
   // Ends the file cleanly; also at the viewer's end, whichever way it came. A recording still
   // waiting for the channel to describe itself is called off: no file is made, and the shell
@@ -100,6 +101,14 @@ class Vidarin : private PipelineEvents {
   void readLoop();
   // Returns true when the block marks the end of the stream.
   bool handleInfo(const ServerCore::RVSPacketO& info, UnitRecord& record);
+  // Reading thread: one received video unit, of request `sequence`; the pieces of a large picture
+  // are joined first. Each whole unit goes on to the recorder, the timeshift store and the pipeline
+  // (through the store while it is `shifting`).
+  void joinVideo(const UnitRecord& record, std::int32_t sequence, bool shifting);
+  void splitJoined(const MyPacket& unit, bool shifting);
+  void splitVideo(const UnitRecord& record, bool shifting);
+  // The stream ended: a picture still open goes on as it is.
+  void releaseVideo();
   // The speed step of a command not carried out yet, if one came since the last restart.
   bool takeRestart(int& speedStep);
   void restart(int speedStep);
@@ -151,6 +160,8 @@ class Vidarin : private PipelineEvents {
   // pipeline, the timeshift store and the recorder alike.
   StampUnwrapper videoStamps_;
   StampUnwrapper audioStamps_;
+  // Reading thread: the pieces of a large picture become one unit here, once, for the same three.
+  AccessUnitJoiner joiner_;
   std::atomic<bool> live_{false};  // written by the reading thread, read by the commands
   TimeshiftPlayback::State reportedState_ = TimeshiftPlayback::State::Off;
   double reportedAt_ = 0.0;

@@ -16,6 +16,7 @@
 #include "viewer/app/Vidarin.h"
 #include "viewer/app/ViewerWindow.h"
 #include "viewer/media/StageTimes.h"
+#include "winmsg/ViewerContract.h"
 #include "winmsg/MessageLoop.h"
 
 namespace VidarinCore {
@@ -95,7 +96,7 @@ int runViewerProcess(int argc, const char* const* argv) {
   theController = new Vidarin(args->drawingWindow, args->notifyWindow, window->handle(), outputsFromEnvironment());
   const TimeshiftSettings timeshift = readTimeshiftSettings();
   if (timeshift.enabled) theController->enableTimeshift(timeshift.limits, timeshift.directory);
-  if (const char* folder = std::getenv("KELVO_RECORDING_FOLDER")) theController->setRecordingFolder(folder);
+  if (const char* folder = std::getenv(winmsg::kRecordingFolderVariable)) theController->setRecordingFolder(folder);
   theController->openStream(args->urlTooLong ? nullptr : args->url.c_str(), args->startSeconds,
                             args->prebufferSeconds);
 

@@ -18,10 +18,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "viewer/media/AccessUnitJoiner.h"
+#include "viewer/media/H264Units.h"
 #include "viewer/media/LogFile.h"
 #include "viewer/media/MuxerLibrary.h"
-#include "viewer/media/TimeshiftStore.h"
 
 namespace VidarinCore {
 
@@ -106,8 +105,6 @@ ChannelRecorder::State ChannelRecorder::start(const std::string& path) {
   lastAudio90k_ = INT64_MIN;
   videoCount_ = 0;
   reorder_ = {};
-  pending_.clear();
-  lastPieceSize_ = 0;
   lastFlush_ = 0.0;
   writeError_ = 0;
   if (video_.decoderTimeBaseNum > 0 && video_.decoderTimeBaseDen > 0)
@@ -174,7 +171,6 @@ bool ChannelRecorder::openMuxer() {
 
 void ChannelRecorder::closeMuxer(bool trailer) {
   if (muxer_ && trailer) {
-    flushPendingPicture();
     if (writeError_ == 0) mux_->writeTrailer(muxer_);
     if (io_) mux_->flushIo(io_);
     if (writeError_ == 0 && io_ && io_->error < 0) writeError_ = EIO;
@@ -215,48 +211,16 @@ int ChannelRecorder::writeToFile(void* opaque, std::uint8_t* data, int size) {
   return size;
 }
 
-bool ChannelRecorder::isKeyPicture(const std::uint8_t* data, std::size_t size) {
-  if (!data || size < 5) return false;
-  const bool annexB = (data[0] == 0 && data[1] == 0 && data[2] == 1) ||
-                      (data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1);
-  if (annexB) return TimeshiftStore::isKeyUnit(data, std::int32_t(std::min<std::size_t>(size, INT32_MAX)));
-  // Length-prefixed pieces, as a stream kept in its original file form sends them.
-  std::size_t at = 0;
-  while (at + 5 <= size) {
-    const std::size_t length = (std::size_t(data[at]) << 24) | (std::size_t(data[at + 1]) << 16) |
-                               (std::size_t(data[at + 2]) << 8) | std::size_t(data[at + 3]);
-    const int type = data[at + 4] & 0x1f;
-    if (type == 5) return true;
-    if (type == 1) return false;
-    at += 4 + length;
-  }
-  return false;
-}
-
 void ChannelRecorder::write(Kind kind, const UnitRecord& record) {
   std::lock_guard<std::mutex> g(lock_);
   if (status_.state != State::Recording || !record.data || record.size <= 0) return;
   if (kind == Kind::Video) {
     if (record.dts == kNoTime) return;
-    // The pieces of one large picture share its time stamp; a full piece leaves the picture open.
-    const bool continues = !pending_.empty() && lastPieceSize_ == AccessUnitJoiner::kFullPiece && record.dts == pendingStamp_;
-    if (!continues) flushPendingPicture();
-    if (status_.state != State::Recording) return;
-    pending_.insert(pending_.end(), record.data, record.data + record.size);
-    pendingStamp_ = record.dts;
-    lastPieceSize_ = record.size;
-    if (record.size < AccessUnitJoiner::kFullPiece) flushPendingPicture();
+    writeVideo(record.data, std::size_t(record.size), record.dts);
     return;
   }
   if (record.pts == kNoTime) return;
   writeAudio(record.data, std::size_t(record.size), record.pts);
-}
-
-void ChannelRecorder::flushPendingPicture() {
-  if (pending_.empty()) return;
-  std::vector<std::uint8_t> picture;
-  picture.swap(pending_);
-  writeVideo(picture.data(), picture.size(), pendingStamp_);
 }
 
 void ChannelRecorder::writeVideo(const std::uint8_t* data, std::size_t size, std::int64_t stamp) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "viewer/media/LowSpaceMark.h"
 #include "viewer/media/MyPacket.h"
 #include "viewer/media/StreamInfo.h"
+#include "winmsg/ViewerContract.h"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -27,11 +27,12 @@ class ChannelRecorder {
   // Finished: stopped by request with a readable file. Refused: not started (too little space, no
   // stream described yet, the file could not be made). DiskFull: the disk (or the file size limit)
   // stopped it; what was written stays. Failed: another write error stopped it the same way.
-  enum class State { Idle = 0, Recording = 1, Finished = 2, Refused = 3, DiskFull = 4, Failed = 5 };
+  // The numbers go to the shell as they are.
+  using State = winmsg::RecordingState;
   enum class Kind { Video, Audio };
 
   // No recording starts at or below the movie cache manager's low-space mark.
-  static constexpr std::int64_t kLowSpaceBytes = kLowSpaceMarkBytes;
+  static constexpr std::int64_t kLowSpaceBytes = winmsg::kLowSpaceMarkBytes;
   // How often what the muxer holds goes to the file: at most this much is lost to a kill.
   static constexpr double kFlushSeconds = 0.25;
 
@@ -58,8 +59,8 @@ class ChannelRecorder {
   // alone) and starts; returns the state it leads to: Recording, Refused, or DiskFull when not even
   // the file's start could be written. A recording already running goes on (Recording).
   State start(const std::string& path);
-  // One received unit (reading thread); pieces of a large picture (full units with one time
-  // stamp) are joined first. Does nothing unless recording.
+  // One received unit (reading thread), a whole picture for video (the reading thread joins the
+  // pieces of a large one first). Does nothing unless recording.
   void write(Kind kind, const UnitRecord& record);
   // Ends the file cleanly; Finished, or the state it had already ended in.
   State stop();
@@ -77,7 +78,6 @@ class ChannelRecorder {
   void writeAudio(const std::uint8_t* data, std::size_t size, std::int64_t stamp);
   void emitPacket(int stream, const std::uint8_t* data, std::size_t size, std::int64_t pts90k, std::int64_t dts90k,
                   bool key);
-  void flushPendingPicture();
   void checkFlush(double streamSeconds);
   void fail(int error);
   // The file holds nothing of the channel (no unit given to it, or none reached the disk before it
@@ -86,7 +86,6 @@ class ChannelRecorder {
   void setState(State s);
   // The muxer's output (libavformat 5 hands the bytes over as non-const).
   static int writeToFile(void* opaque, std::uint8_t* data, int size);
-  static bool isKeyPicture(const std::uint8_t* data, std::size_t size);
 
   const std::int64_t minimumFreeBytes_;
   const FreeSpace freeSpace_;
@@ -112,9 +111,6 @@ class ChannelRecorder {
   std::int64_t frame90k_ = 3600;  // one picture's duration
   std::int64_t videoCount_ = 0;
   std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> reorder_;
-  std::vector<std::uint8_t> pending_;  // a picture whose pieces are still coming
-  std::int64_t pendingStamp_ = 0;
-  std::int32_t lastPieceSize_ = 0;
   double lastFlush_ = 0.0;
   int writeError_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "viewer/media/AccessUnitJoiner.h"
+#include "viewer/media/H264Units.h"
 #include "viewer/media/PlaybackClock.h"
 #include "viewer/media/TrickPlay.h"
 
@@ -123,14 +123,7 @@ bool TimeshiftPlayback::received(TimeshiftStore::Kind kind, const UnitRecord& re
   const bool video = kind == TimeshiftStore::Kind::Video;
   const std::int64_t stamp = video ? record.dts : record.pts;
   if (stamp == kNoTime || record.size < 0) return state() == State::Live;
-  bool key = false;
-  if (video) {
-    // The pieces of one large picture share its time stamp; only the first can start it.
-    const bool continued = lastVideoSize_ == AccessUnitJoiner::kFullPiece && stamp == lastVideoStamp_;
-    key = !continued && TimeshiftStore::isKeyUnit(record.data, record.size);
-    lastVideoStamp_ = stamp;
-    lastVideoSize_ = record.size;
-  }
+  const bool key = video && isKeyPicture(record.data, std::size_t(record.size));
   store_->append(kind, key, stamp, seconds(kind, stamp), record.data, record.size);
   std::lock_guard<std::mutex> g(lock_);
   if (state_ != State::Live) return false;
@@ -333,16 +326,8 @@ void TimeshiftPlayback::feedTrick() {
   const std::optional<std::uint64_t> key = store_->keyAtOrBefore(trickAt_);
   if (!key || *key == trickKey_) return;
   trickKey_ = *key;
-  std::optional<TimeshiftStore::Unit> first = store_->peek(*key);
   videoNeedsKey_ = false;
   feedUnit(*key, true);
-  // The rest of a picture sent in pieces.
-  for (std::uint64_t s = *key + 1; s < store_->end(); ++s) {
-    const std::optional<TimeshiftStore::Unit> u = store_->peek(s);
-    if (!u || u->kind != TimeshiftStore::Kind::Video) continue;
-    if (u->stamp != first->stamp) break;
-    feedUnit(s, true);
-  }
 }
 
 TimeshiftPlayback::Status TimeshiftPlayback::status() {

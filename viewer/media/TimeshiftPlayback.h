@@ -46,8 +46,8 @@ class TimeshiftPlayback {
   // rest is carried out by the reading thread's next `pump`. False when it does nothing here.
   bool command(Command c, int seconds = 0);
 
-  // Reading thread: one received unit (time stamp in its stream's ticks). Stored; true when it
-  // goes on to the pipeline now (at the live point).
+  // Reading thread: one received unit (time stamp in its stream's ticks), a whole picture for
+  // video. Stored; true when it goes on to the pipeline now (at the live point).
   bool received(TimeshiftStore::Kind kind, const UnitRecord& record);
   // Reading thread, after every packet: carries out commands and feeds the pipeline from the store.
   void pump();
@@ -103,8 +103,6 @@ class TimeshiftPlayback {
   double trickAt_ = 0.0;
   double trickWall_ = 0.0;
   std::uint64_t trickKey_ = UINT64_MAX;
-  std::int64_t lastVideoStamp_ = -1;
-  std::int32_t lastVideoSize_ = 0;
   TimeshiftStore::Unit scratch_;
   std::function<void()> midJump_;
 };

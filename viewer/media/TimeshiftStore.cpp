@@ -153,19 +153,6 @@ void TimeshiftStore::fallBack(const char* why) {
   logLine(line.c_str());
 }
 
-bool TimeshiftStore::isKeyUnit(const std::uint8_t* data, std::int32_t size) {
-  if (!data) return false;
-  for (std::int32_t i = 0; i + 3 < size; ++i) {
-    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
-    const int type = data[i + 3] & 0x1f;
-    if (type == 5) return true;
-    // A picture other than IDR: this access unit is no entry point.
-    if (type == 1) return false;
-    i += 2;
-  }
-  return false;
-}
-
 void TimeshiftStore::append(Kind kind, bool key, std::int64_t stamp, double seconds, const std::uint8_t* data,
                             std::int32_t size) {
   if (size < 0) return;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/media/LowSpaceMark.h"
+#include "winmsg/ViewerContract.h"
 
 namespace VidarinCore {
 
@@ -27,7 +27,7 @@ class TimeshiftStore {
     std::int64_t memoryBytes = 24LL * 1024 * 1024;
     // The file never takes the free space of its disk down to this: at the mark it stops growing
     // and the oldest part makes room for the newest.
-    std::int64_t lowSpaceBytes = kLowSpaceMarkBytes;
+    std::int64_t lowSpaceBytes = winmsg::kLowSpaceMarkBytes;
   };
   // Without a usable file everything stays in memory, but never more than this.
   static constexpr std::int64_t kMemoryOnlyCap = 256LL * 1024 * 1024;
@@ -83,8 +83,6 @@ class TimeshiftStore {
   // True once, the first time the store had to give up its file.
   bool takeFallbackNotice();
 
-  // A unit of this H.264 access unit (Annex B) holds an IDR picture.
-  static bool isKeyUnit(const std::uint8_t* data, std::int32_t size);
   // Deletes named spill files of viewers that ended without removing theirs (killed), as viewers
   // made them before the file had no name, or where the file system cannot make one without.
   static void removeStale(const std::string& directory);

@@ -1,8 +1,7 @@
-// The video decoding stage: queue, access-unit joining, decoder, picture ring.
+// The video decoding stage: queue, decoder, picture ring.
 #include "viewer/media/VideoDecodeStage.h"
 
 #include <cstdint>
-#include <optional>
 
 #include "viewer/media/StageTimes.h"
 
@@ -29,11 +28,8 @@ void VideoDecodeStage::run() {
   while (!stopping_) {
     if (!ring_.waitForRoom() || !gauge_.waitUntilOpen()) return;
     MyPacket unit;
-    if (queue_.get(unit) < 0) return;
-    for (std::optional<MyPacket> done = joiner_.push(std::move(unit)); done; done = joiner_.next()) {
-      if (done->isEndMarker()) return;
-      decode(*done);
-    }
+    if (queue_.get(unit) < 0 || unit.isEndMarker()) return;
+    decode(unit);
   }
 }
 

@@ -1,13 +1,13 @@
-// The video decoding stage: takes units from the video queue, joins split access units, decodes
-// them and pushes the pictures into the ring for the display.
+// The video decoding stage: takes whole access units from the video queue, decodes them and
+// pushes the pictures into the ring for the display.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 
-#include "viewer/media/AccessUnitJoiner.h"
 #include "viewer/media/BufferGauge.h"
 #include "viewer/media/FrameRing.h"
+#include "viewer/media/H264Units.h"
 #include "viewer/media/PacketQueue.h"
 #include "viewer/media/PlaybackCounters.h"
 #include "viewer/media/PlaybackRequest.h"
@@ -47,7 +47,6 @@ class VideoDecodeStage {
   VideoDecoder decoder_;
   double timeBase_ = 0.0;
   std::mutex lock_;
-  AccessUnitJoiner joiner_;
   // Pictures before the first intra picture of a run are incomplete; that intra picture itself
   // only primes the decoder.
   bool waitingIntra_ = true;

@@ -19,6 +19,7 @@
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
+#include "winmsg/ViewerContract.h"
 
 using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;
@@ -123,7 +124,7 @@ TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTh
   ::kill(pid_t(pid), SIGKILL);
   ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 15000)) << "the killed viewer's recording is kept";
   EXPECT_TRUE(QFileInfo(second).size() > 0);
-  EXPECT_TRUE(QDir(player.settings().mediaPath()).entryList({QStringLiteral(".recording-*")}, QDir::Files | QDir::Hidden).isEmpty())
+  EXPECT_TRUE(QDir(player.settings().mediaPath()).entryList({QLatin1String(winmsg::kRecordingWorkingPrefix) + u'*'}, QDir::Files | QDir::Hidden).isEmpty())
       << "no file is left under the viewer's own name";
   player.playback().transport().stopClicked();
 
@@ -180,7 +181,7 @@ TEST_F(RecordingTest, AfterAMoveOfTheMovieCacheTheRecordingLandsInTheNewFolder) 
   ASSERT_FALSE(sameFolder(moved, before));
   EXPECT_TRUE(waitUntil([&] {
     const qint64 spare = process.spareProcessId();
-    return spare > 0 && sameFolder(environmentOf(spare, "KELVO_RECORDING_FOLDER"), moved);
+    return spare > 0 && sameFolder(environmentOf(spare, winmsg::kRecordingFolderVariable), moved);
   }, 10000)) << "the spare standing by would record into the old folder";
 
   QWidget* picture = player.window().h264Screen();
@@ -204,7 +205,7 @@ TEST_F(RecordingTest, AfterAMoveOfTheMovieCacheTheRecordingLandsInTheNewFolder) 
   QTest::keyClick(picture, Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 10000)) << "the recording was lost";
   EXPECT_GE(ffprobe(file).seconds, 2.0);
-  EXPECT_TRUE(QDir(before).entryList({QStringLiteral(".recording-*")}, QDir::Files | QDir::Hidden).isEmpty())
+  EXPECT_TRUE(QDir(before).entryList({QLatin1String(winmsg::kRecordingWorkingPrefix) + u'*'}, QDir::Files | QDir::Hidden).isEmpty())
       << "written into the old folder";
 }
 

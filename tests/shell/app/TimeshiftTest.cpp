@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
+#include "winmsg/ViewerContract.h"
 
 using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;
@@ -28,9 +30,10 @@ class ViewerFolders {
   explicit ViewerFolders(const QByteArray& playbackLines) {
     oldConfig_ = qgetenv("XDG_CONFIG_HOME");
     oldCache_ = qgetenv("XDG_CACHE_HOME");
-    QDir().mkpath(dir_.filePath("config/kelvo"));
-    QFile ini(dir_.filePath("config/kelvo/player.ini"));
-    if (ini.open(QIODevice::WriteOnly)) ini.write("[Playback]\n" + playbackLines);
+    const QString iniPath = dir_.filePath(QStringLiteral("config/") + QLatin1String(winmsg::kPlayerSettingsFile));
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    QFile ini(iniPath);
+    if (ini.open(QIODevice::WriteOnly)) ini.write(QByteArray("[") + winmsg::kPlaybackSection + "]\n" + playbackLines);
     qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
     qputenv("XDG_CACHE_HOME", dir_.filePath("cache").toUtf8());
   }

@@ -18,8 +18,14 @@
 #include "tests/shell/guide/support/PlaybackFakes.h"
 #include "tests/shell/session/QtTestSupport.h"
 #include "winmsg/Messages.h"
+#include "winmsg/ViewerContract.h"
 
 using kelvotest::waitUntil;
+using winmsg::RecordingState;
+
+namespace {
+qint64 state(RecordingState s) { return static_cast<qint64>(s); }
+}  // namespace
 
 class ChannelRecordingTest : public ::testing::Test {
  protected:
@@ -51,11 +57,12 @@ class ChannelRecordingTest : public ::testing::Test {
       if (m->message == winmsg::WM_VIEWER_RECORD) return m;
     return std::nullopt;
   }
+  static QString workingName(qint64 number) { return QString::fromStdString(winmsg::recordingWorkingName(number)); }
   QString path(const QString& name) const { return QDir(cache.path()).filePath(name); }
   QStringList files() const { return QDir(cache.path()).entryList(QDir::Files | QDir::Hidden); }
   // The viewer makes its file, as it does when the recording starts.
   void viewerWrites(qint64 number, const QByteArray& bytes) {
-    QFile f(path(QStringLiteral(".recording-%1.ts").arg(number)));
+    QFile f(path(workingName(number)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
     f.write(bytes);
   }
@@ -84,7 +91,7 @@ TEST_F(ChannelRecordingTest, RefusedWithASayingBeforeTheViewerIsAskedBelowTheLow
     QString message;
   } cases[] = {
       {"on-demand title", false, qint64(50) << 30, ChannelRecording::notLiveText()},
-      {"at the low-space mark", true, 512000000, ChannelRecording::lowSpaceText()},
+      {"at the low-space mark", true, winmsg::kLowSpaceMarkBytes, ChannelRecording::lowSpaceText()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,21 +123,21 @@ TEST_F(ChannelRecordingTest, TheViewersFileTakesTheChannelsNameAndCtrlRAgainFini
   EXPECT_TRUE(QFileInfo::exists(named)) << "the name is taken at once";
 
   // The viewer's file, open as the viewer holds it while it records.
-  QFile written(path(QStringLiteral(".recording-%1.ts").arg(start->lParam)));
+  QFile written(path(workingName(start->lParam)));
   ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
   written.write("first part ");
-  notify(winmsg::WM_VIEWER_RECORDING, 1, 65000);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Recording), 65000);
   EXPECT_EQ(recording->state(), ChannelRecording::State::Recording);
   EXPECT_EQ(bar.recordingText(), QStringLiteral("REC 1:05"));
   written.write("written after the name");
   written.close();
-  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".recording-%1.ts").arg(start->lParam))));
+  EXPECT_FALSE(QFileInfo::exists(path(workingName(start->lParam))));
 
   recording->toggle();
   const std::optional<winmsg::Message> stop = command();
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->wParam, 0);
-  notify(winmsg::WM_VIEWER_RECORDING, 2, 66000);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Finished), 66000);
   EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
   EXPECT_FALSE(bar.recording());
   ASSERT_EQ(finished.size(), 1);
@@ -147,7 +154,7 @@ TEST_F(ChannelRecordingTest, EndsWithTheViewerAndLeavesNothingWhenTheViewerRefus
   recording->toggle();
   std::optional<winmsg::Message> start = command();
   ASSERT_TRUE(start);
-  notify(winmsg::WM_VIEWER_RECORDING, 3, ENOSPC);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Refused), ENOSPC);
   EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
   EXPECT_EQ(messages.messages.value(0), ChannelRecording::lowSpaceText());
   EXPECT_TRUE(files().isEmpty()) << "the name's empty file goes";
@@ -181,8 +188,8 @@ TEST_F(ChannelRecordingTest, CtrlRAgainBeforeTheViewerAnsweredCancelsTheRequest)
   ASSERT_TRUE(stop) << "the viewer is told to stop";
   EXPECT_EQ(stop->wParam, 0);
   EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
-  notify(winmsg::WM_VIEWER_RECORDING, 1, 500);
-  notify(winmsg::WM_VIEWER_RECORDING, 2, 600);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Recording), 500);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Finished), 600);
   EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
   EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
   EXPECT_TRUE(finished.isEmpty());
@@ -210,7 +217,7 @@ TEST_F(ChannelRecordingTest, ARequestTheViewerNeverAnswersIsGivenUpWithAMessage)
   EXPECT_EQ(again->wParam, 1);
   EXPECT_EQ(recording->state(), ChannelRecording::State::Asked);
   // An answer in time keeps it.
-  notify(winmsg::WM_VIEWER_RECORDING, 1, 0);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Recording), 0);
   kelvotest::pump(kAnswerWaitMs * 2);
   EXPECT_EQ(recording->state(), ChannelRecording::State::Recording);
 }
@@ -220,12 +227,12 @@ TEST_F(ChannelRecordingTest, ARequestTheViewerNeverAnswersIsGivenUpWithAMessage)
 TEST_F(ChannelRecordingTest, AWriteErrorBeforeAnythingWasRecordedLeavesNothing) {
   const struct {
     const char* name;
-    qint64 viewerState;
+    RecordingState viewerState;
     bool viewerSaidRecording;
   } cases[] = {
-      {"full disk before the first answer", 4, false},
-      {"full disk at 0:00", 4, true},
-      {"write error before the first answer", 5, false},
+      {"full disk before the first answer", RecordingState::DiskFull, false},
+      {"full disk at 0:00", RecordingState::DiskFull, true},
+      {"write error before the first answer", RecordingState::Failed, false},
   };
   QSignalSpy finished(recording.get(), &ChannelRecording::finished);
   for (const auto& c : cases) {
@@ -235,10 +242,10 @@ TEST_F(ChannelRecordingTest, AWriteErrorBeforeAnythingWasRecordedLeavesNothing) 
     const std::optional<winmsg::Message> start = command();
     ASSERT_TRUE(start);
     viewerWrites(start->lParam, QByteArray(188, 'G'));  // a header, no picture
-    if (c.viewerSaidRecording) notify(winmsg::WM_VIEWER_RECORDING, 1, 0);
-    notify(winmsg::WM_VIEWER_RECORDING, c.viewerState, 0);
+    if (c.viewerSaidRecording) notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Recording), 0);
+    notify(winmsg::WM_VIEWER_RECORDING, state(c.viewerState), 0);
     EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
-    EXPECT_EQ(messages.messages, QStringList{ChannelRecording::nothingRecordedText(c.viewerState == 4)});
+    EXPECT_EQ(messages.messages, QStringList{ChannelRecording::nothingRecordedText(c.viewerState == RecordingState::DiskFull)});
     EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_FALSE(bar.recording());

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "tests/shell/session/QtTestSupport.h"
+#include "winmsg/ViewerContract.h"
 
 using kelvotest::waitUntil;
 
@@ -94,7 +95,7 @@ TEST_F(QProcessViewerTest, ExitingByItselfAndFailingToStartAreReported) {
 // A viewer that has started brings a spare, which the next start takes: the same process, given
 // its arguments. Setting a variable to the value it has keeps the spare.
 TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
-  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/rec");
   viewer.start(program, {"1", "2", "rvs://h/first"});
   ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0 && loggedArguments().size() == 3; }));
   const qint64 spare = viewer.spareProcessId();
@@ -103,7 +104,7 @@ TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
   ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
   QFile::remove(log);
 
-  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/rec");
   viewer.start(program, {"4242", "77", "rvs://h/a b", "30"});
   EXPECT_TRUE(viewer.isRunning());
   EXPECT_EQ(viewer.processId(), spare);
@@ -121,7 +122,7 @@ TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
 
 // Before anything plays: the first start finds a spare with the environment the starts will have.
 TEST_F(QProcessViewerTest, StandingByBeforeTheFirstStartGivesThatStartASpare) {
-  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/rec");
   viewer.standBy(program);
   viewer.standBy(program);  // asked again (a second sign-in): still one spare
   ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0; }));
@@ -129,7 +130,7 @@ TEST_F(QProcessViewerTest, StandingByBeforeTheFirstStartGivesThatStartASpare) {
   EXPECT_FALSE(viewer.isRunning());
   EXPECT_EQ(viewer.processId(), 0);
 
-  viewer.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/rec");
+  viewer.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/rec");
   viewer.start(program, {"1", "2", "rvs://h/first"});
   EXPECT_EQ(viewer.processId(), spare);
   ASSERT_TRUE(waitUntil([&] { return loggedArguments().size() == 3; }));
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     Spares, QProcessViewerColdTest,
     ::testing::Values(
         ColdCase{"EnvironmentChanged",
-                 [](QProcessViewer& v, qint64, QString&) { v.setEnvironmentValue("KELVO_RECORDING_FOLDER", "/other"); }},
+                 [](QProcessViewer& v, qint64, QString&) { v.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/other"); }},
         ColdCase{"SpareKilledJustBefore",
                  [](QProcessViewer&, qint64 spare, QString&) {
                    ::kill(pid_t(spare), SIGKILL);

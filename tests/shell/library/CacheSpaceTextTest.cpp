@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/shell/session/QtTestSupport.h"
+#include "winmsg/ViewerContract.h"
 
 TEST(CacheSpaceTextTest, SizesInGigabytesFromOneGibiByteElseMegabytes) {
   constexpr qint64 MiB = CacheSpaceText::kMiB;
@@ -32,9 +33,9 @@ TEST(CacheSpaceTextTest, WarnsWhenTheRoundedSpaceIsBelowOne) {
     qint64 freeBytes;
     bool low;
   } cases[] = {
-      {400000000, true},  {600000000, false}, {0, true},          {511999999, true},
-      {512000000, true},  // exactly half rounds to the even 0
-      {512000001, false}, {1536000000, false}, {50LL * 1024 * 1024 * 1024, false},
+      {400000000, true},  {600000000, false}, {0, true},          {winmsg::kLowSpaceMarkBytes - 1, true},
+      {winmsg::kLowSpaceMarkBytes, true},  // exactly half rounds to the even 0
+      {winmsg::kLowSpaceMarkBytes + 1, false}, {1536000000, false}, {50LL * 1024 * 1024 * 1024, false},
   };
   for (const auto& c : cases) EXPECT_EQ(CacheSpaceText::isLow(c.freeBytes), c.low) << c.freeBytes;
   EXPECT_EQ(CacheSpaceText::lowSpaceWarning(),

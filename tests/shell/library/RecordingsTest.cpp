@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "winmsg/ViewerContract.h"
+
 TEST(RecordingsTest, NamesAreTheChannelAndTheStartMadeSafeForAFile) {
   const QDateTime start(QDate(2026, 12, 13), QTime(20, 0, 41));
   const struct {
@@ -80,7 +82,7 @@ TEST(RecordingsTest, ASecondRecordingOfTheSameMinuteIsKeptBesideTheFirstAndBothA
   EXPECT_EQ(Recordings::uniqueName(dir.path(), base), base + " (3)");
   // A downloaded title and a recording being started are not listed.
   make(QStringLiteral("title.wmv"));
-  make(QStringLiteral(".recording-12.ts"));
+  make(QString::fromStdString(winmsg::recordingWorkingName(12)));
 
   const QList<MediaInfo> listed = Recordings::inFolder(dir.path());
   ASSERT_EQ(listed.size(), 2);

@@ -186,7 +186,9 @@ class AnswerFirstReceiver : public StreamReceiver {
 };
 
 // A live channel the test plays itself, on a loopback connection: the information block it is
-// told, then units of a title under the 32-bit timestamps the test chooses.
+// told, then units of a title under the 32-bit timestamps the test chooses. A picture larger than
+// one wire unit goes out as the server sends it: full units under its timestamp, ended by a
+// shorter one (an empty one when the picture fills its last unit).
 class ScriptedChannel {
  public:
   int port() const { return peer_.port(); }
@@ -254,12 +256,20 @@ class ScriptedChannel {
 
  private:
   bool send(const MediaFixture::Unit& u, std::uint32_t stamp) {
+    constexpr std::size_t kPiece = ServerCore::RVSPacketBaseMultimedia::kMaxPayload;
+    for (std::size_t at = 0;; at += kPiece) {
+      const std::size_t n = std::min(kPiece, u.data.size() - at);
+      if (!sendPiece(u.video, u.data.data() + at, n, stamp)) return false;
+      if (n < kPiece) return true;
+    }
+  }
+  bool sendPiece(bool video, const std::uint8_t* data, std::size_t size, std::uint32_t stamp) {
     ServerCore::RVSPacket packet;
     packet.setSequence(sequence_);
     auto part = std::make_unique<ServerCore::RVSPacketBaseMultimedia>();
-    part->setPayload(u.data.data(), int(u.data.size()));
+    part->setPayload(data, int(size));
     part->setTimestamp(stamp);
-    if (u.video) {
+    if (video) {
       packet.setVideo(std::move(part));
     } else {
       packet.setAudio(std::move(part));
@@ -350,6 +360,14 @@ class Controller : public ::testing::Test {
         "controller-live.ts",
         "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 "
         "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
+    return t;
+  }
+  // The same with pictures larger than one wire unit: lossless pictures of noise.
+  static const MediaFixture::Title& largeLiveTitle() {
+    static const MediaFixture::Title t = MediaFixture::readTitle(MediaFixture::makeTitle(
+        "controller-live-large.ts",
+        "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 "
+        "-vf noise=alls=60:allf=t -c:v libx264 -qp 0 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
     return t;
   }
   static fs::path recordings() { return fs::path(KELVO_TEST_OUTPUT) / "controller-recordings"; }
@@ -649,6 +667,62 @@ TEST_F(Controller, ALiveChannelPlaysOnAcrossTheWrapOfItsClock) {
   EXPECT_GT(shifted->lParam, 3500) << "what came before the wrap is kept beside what came after: " << described();
   const auto clock = last(winmsg::WM_VIEWER_TIMESHIFT_CLOCK);
   EXPECT_NEAR(double(clock->lParam), double(shifted->lParam), 2500.0) << "the position is near the span's end";
+}
+
+// The pieces of a picture larger than one wire unit are joined once, ahead of the pipeline, the
+// timeshift store and the recorder: the picture plays, the store finds its key pictures to step
+// back to, and the recording holds every picture whole, byte for byte as the channel sent it.
+TEST_F(Controller, PicturesSentInPiecesArePlayedKeptAndRecordedWhole) {
+  const MediaFixture::Title& t = largeLiveTitle();
+  const auto large = std::count_if(t.units.begin(), t.units.end(), [](const MediaFixture::Unit& u) {
+    return u.video && u.data.size() > std::size_t(AccessUnitJoiner::kFullPiece);
+  });
+  ASSERT_GT(large, 100) << "pictures larger than one wire unit";
+  fs::remove_all(recordings());
+  fs::create_directories(recordings());
+  ScriptedChannel channel;
+  auto v = controller();
+  v->enableTimeshift(TimeshiftStore::Limits{}, "");
+  v->setRecordingFolder(recordings().string());
+  v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+  ASSERT_TRUE(channel.accept());
+  v->startRecording(9);
+  ASSERT_TRUE(channel.describe(t, true, true));
+  channel.play(t, 0, true, true);
+  // The notices are read all along: the shell's queue does not hold them all.
+  const auto readAndWaitFor = [&](const std::function<bool()>& done) {
+    for (const auto end = Clock::now() + kDeadline; Clock::now() < end; readFor(std::chrono::milliseconds(20)))
+      if (done()) return true;
+    return false;
+  };
+  ASSERT_TRUE(readAndWaitFor([&] { return video->shown().size() >= 75; })) << "three seconds of pictures: " << described();
+
+  const std::size_t before = video->shown().size();
+  const double latest = video->shown().back().time;
+  v->stepTimeshift(-2);
+  EXPECT_TRUE(readAndWaitFor([&] {
+    const auto shown = video->shown();
+    return std::any_of(shown.begin() + std::ptrdiff_t(before), shown.end(),
+                       [&](const RecordingVideo::Shown& s) { return s.time < latest - 1.0; });
+  })) << "stepped back from a key picture of the store";
+
+  v->stopRecording();
+  ASSERT_TRUE(readUntil([](const winmsg::Message& m) {
+    return m.message == winmsg::WM_VIEWER_RECORDING && m.wParam == std::int64_t(ChannelRecorder::State::Finished);
+  })) << described();
+  const MediaFixture::Title kept = MediaFixture::readTitle(Vidarin::recordingPath(recordings().string(), 9));
+  std::vector<const MediaFixture::Unit*> pictures;
+  for (const auto& u : kept.units)
+    if (u.video) pictures.push_back(&u);
+  ASSERT_GT(pictures.size(), 50u) << "two seconds and more";
+  std::size_t whole = 0;
+  for (const MediaFixture::Unit* p : pictures) {
+    const bool sent = std::any_of(t.units.begin(), t.units.end(),
+                                  [&](const MediaFixture::Unit& u) { return u.video && u.data == p->data; });
+    EXPECT_TRUE(sent) << "a recorded picture of " << p->data.size() << " bytes is none the channel sent";
+    if (p->data.size() > std::size_t(AccessUnitJoiner::kFullPiece)) ++whole;
+  }
+  EXPECT_GT(whole, 50u);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RvsdServer.h"
 #include "winmsg/Endpoint.h"
+#include "winmsg/ViewerContract.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ TEST_F(ViewerProcess, EndedByASignalWhileRecordingLeavesAFinishedRecording) {
     Viewer viewer({"0", notify, server.address("/live")},
                   {"KELVO_VIEWER_OUTPUTS=null", "XDG_CACHE_HOME=" + (home / "cache").string(),
                    "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_STATE_HOME=" + (home / "state").string(),
-                   "KELVO_RECORDING_FOLDER=" + (home / "recordings").string()});
+                   std::string(winmsg::kRecordingFolderVariable) + "=" + (home / "recordings").string()});
     ASSERT_TRUE(viewer.started());
     const winmsg::Handle h = awaitStarted();
     ASSERT_NE(0u, h);
@@ -270,16 +271,16 @@ TEST_F(ViewerProcess, EndedByASignalWhileRecordingLeavesAFinishedRecording) {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
          !recorded && std::chrono::steady_clock::now() < deadline;) {
       if (auto m = shell->read(100))
-        recorded = m->message == winmsg::WM_VIEWER_RECORDING && m->wParam == 1 && m->lParam >= 3000;
+        recorded = m->message == winmsg::WM_VIEWER_RECORDING && m->wParam == std::int64_t(winmsg::RecordingState::Recording) && m->lParam >= 3000;
     }
     ASSERT_TRUE(recorded) << "three seconds recorded";
     ASSERT_TRUE(viewer.signal(sig));
     EXPECT_TRUE(exitedWith(viewer.waitExit(), 0)) << "a clean exit, not death by the signal";
     const std::vector<Message> rest = drain(*shell);
     EXPECT_TRUE(std::any_of(rest.begin(), rest.end(), [](const Message& m) {
-      return m.message == winmsg::WM_VIEWER_RECORDING && m.wParam == 2;
+      return m.message == winmsg::WM_VIEWER_RECORDING && m.wParam == std::int64_t(winmsg::RecordingState::Finished);
     })) << "the recording was finished";
-    const MediaFixture::Title kept = MediaFixture::readTitle((home / "recordings" / ".recording-3.ts").string());
+    const MediaFixture::Title kept = MediaFixture::readTitle((home / "recordings" / winmsg::recordingWorkingName(3)).string());
     EXPECT_TRUE(kept.hasVideo && kept.hasAudio);
     EXPECT_GE(std::count_if(kept.units.begin(), kept.units.end(), [](const auto& u) { return u.video; }), 75)
         << "three seconds of pictures and more";

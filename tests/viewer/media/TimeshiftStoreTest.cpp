@@ -254,15 +254,6 @@ TEST(TimeshiftStore, KeyPictureAtOrBeforeATime) {
   EXPECT_FALSE(empty.keyAtOrBefore(1.0));
 }
 
-TEST(TimeshiftStore, TellsKeyPicturesFromOthers) {
-  const std::vector<std::uint8_t> idr{0, 0, 0, 1, 0x09, 0xf0, 0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xce, 0, 0, 1, 0x65, 0x88};
-  const std::vector<std::uint8_t> other{0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x41, 0x9a, 0, 0, 1, 0x65};
-  EXPECT_TRUE(TimeshiftStore::isKeyUnit(idr.data(), std::int32_t(idr.size())));
-  EXPECT_FALSE(TimeshiftStore::isKeyUnit(other.data(), std::int32_t(other.size())));
-  EXPECT_FALSE(TimeshiftStore::isKeyUnit(nullptr, 0));
-  EXPECT_FALSE(TimeshiftStore::isKeyUnit(idr.data(), 3));
-}
-
 TEST(TimeshiftStore, RemovesTheFilesOfViewersThatEndedButNotOfLiveOnes) {
   const fs::path dir = freshFolder("stale");
   fs::create_directories(dir);

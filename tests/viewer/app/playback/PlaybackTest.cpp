@@ -25,6 +25,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RvsdServer.h"
 #include "winmsg/Endpoint.h"
+#include "winmsg/ViewerContract.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -156,7 +157,7 @@ class Playback : public ::testing::Test {
         kelvotest::ChildProcess::Options{{"SDL_AUDIODRIVER=" + soundDriver, "SDL_DISKAUDIOFILE=" + soundFile,
                                           "XDG_CONFIG_HOME=" + configHome().string(),
                                           "XDG_CACHE_HOME=" + cacheHome().string(),
-                                          "KELVO_RECORDING_FOLDER=" + recordingHome().string()},
+                                          std::string(winmsg::kRecordingFolderVariable) + "=" + recordingHome().string()},
                                          false});
   }
   // The viewer's settings and cache of this test: [Playback] lines of player.ini.
@@ -170,8 +171,9 @@ class Playback : public ::testing::Test {
     return kOut / ("recordings-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void writePlaybackSettings(const std::string& lines) {
-    fs::create_directories(configHome() / "kelvo");
-    std::ofstream(configHome() / "kelvo" / "player.ini") << "[Playback]\n" << lines;
+    const fs::path ini = configHome() / winmsg::kPlayerSettingsFile;
+    fs::create_directories(ini.parent_path());
+    std::ofstream(ini) << "[" << winmsg::kPlaybackSection << "]\n" << lines;
   }
   // The latest timeshift notice of each kind so far.
   std::optional<Message> last(winmsg::MessageId id) const {
@@ -558,11 +560,11 @@ TEST_F(Playback, ALiveChannelIsRecordedUntilTheViewerEndsAndAnOnDemandTitleIsNot
     winmsg::post(viewerWindow, winmsg::WM_VIEWER_RECORD, 1, 7);
     ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_RECORDING) && m.lParam >= 4000; }))
         << described();
-    EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->wParam, 1) << "recording";
+    EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->wParam, std::int64_t(winmsg::RecordingState::Recording));
     ASSERT_TRUE(viewer->signal(SIGTERM));
     ASSERT_TRUE(viewer->waitExit(kDeadline).has_value());
   }
-  const fs::path file = recordingHome() / ".recording-7.ts";
+  const fs::path file = recordingHome() / winmsg::recordingWorkingName(7);
   const MediaFixture::Title kept = MediaFixture::readTitle(file.string());
   EXPECT_TRUE(kept.hasVideo && kept.hasAudio);
   EXPECT_GE(std::count_if(kept.units.begin(), kept.units.end(), [](const auto& u) { return u.video; }), 100)
@@ -573,9 +575,9 @@ TEST_F(Playback, ALiveChannelIsRecordedUntilTheViewerEndsAndAnOnDemandTitleIsNot
   ASSERT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_DURATION); }));
   winmsg::post(viewerWindow, winmsg::WM_VIEWER_RECORD, 1, 8);
   ASSERT_TRUE(readUntil(recordingNotice));
-  EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->wParam, 3) << "refused";
+  EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->wParam, std::int64_t(winmsg::RecordingState::Refused));
   EXPECT_EQ(last(winmsg::WM_VIEWER_RECORDING)->lParam, EINVAL);
-  EXPECT_FALSE(fs::exists(recordingHome() / ".recording-8.ts"));
+  EXPECT_FALSE(fs::exists(recordingHome() / winmsg::recordingWorkingName(8)));
   EXPECT_TRUE(readUntil([](const Message& m) { return is(m, winmsg::WM_VIEWER_ACTIVE) && m.wParam == 0; }));
 }
 

@@ -1,7 +1,10 @@
-// Joining the pieces of a picture that the server split into units of the same timestamp.
-#include "viewer/media/AccessUnitJoiner.h"
+// The H.264 unit helpers: telling key pictures from others, and joining the pieces of a picture
+// that the server split into units of the same timestamp.
+#include "viewer/media/H264Units.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 using namespace VidarinCore;
 
@@ -119,4 +122,66 @@ TEST(AccessUnitJoiner, OversizedUnitsKeepTheirFullSizeSoTheyAreDropped) {
   ASSERT_TRUE(done);
   EXPECT_GE(done->size, AccessUnitJoiner::kMaxUnitBytes);
   EXPECT_LT(done->data.size(), std::size_t(AccessUnitJoiner::kMaxUnitBytes) + 65536);
+}
+
+// The stream ends behind an open unit: it is handed over as it is, once.
+TEST(AccessUnitJoiner, ReleaseHandsOverTheOpenUnit) {
+  AccessUnitJoiner j;
+  EXPECT_FALSE(j.release());
+  j.push(piece(100, full(1)));
+  j.push(piece(100, full(2)));
+  auto open = j.release();
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->size, 2 * kPiece);
+  EXPECT_FALSE(j.holding());
+  EXPECT_FALSE(j.release());
+}
+
+// A server that never ends a picture: its size stays a large positive number (dropped by the
+// decoder as too large), never one that wraps round and reads as the end marker.
+TEST(AccessUnitJoiner, AnEndlessPictureNeverReadsAsTheEndMarker) {
+  AccessUnitJoiner j;
+  // Only the sizes matter here: pieces that say they are full but carry nothing keep it quick.
+  MyPacket fullPiece = piece(7, {});
+  fullPiece.size = kPiece;
+  const int pieces = INT_MAX / kPiece + 2;
+  for (int i = 0; i < pieces; ++i) ASSERT_FALSE(j.push(fullPiece)) << i;
+  auto done = j.push(piece(7, {1}));
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(done->isEndMarker());
+  EXPECT_GE(done->size, AccessUnitJoiner::kMaxUnitBytes);
+}
+
+// A joiner that keeps more than the decoder takes: the recorder and the store get such a picture whole.
+TEST(AccessUnitJoiner, KeepsWhatItIsToldToKeep) {
+  AccessUnitJoiner j(4 * AccessUnitJoiner::kMaxUnitBytes);
+  const int pieces = AccessUnitJoiner::kMaxUnitBytes / kPiece + 2;
+  for (int i = 0; i < pieces; ++i) j.push(piece(7, full(std::uint8_t(i))));
+  auto done = j.push(piece(7, {1}));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->size, pieces * kPiece + 1);
+  EXPECT_EQ(done->data.size(), std::size_t(done->size));
+  EXPECT_EQ(done->data[std::size_t(pieces - 1) * kPiece], std::uint8_t(pieces - 1));
+}
+
+TEST(H264Units, TellsKeyPicturesFromOthers) {
+  const std::vector<std::uint8_t> idr{0, 0, 0, 1, 0x09, 0xf0, 0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xce, 0, 0, 1, 0x65, 0x88};
+  const std::vector<std::uint8_t> other{0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x41, 0x9a, 0, 0, 1, 0x65};
+  // The same pictures length-prefixed, as a stream kept in its original file form sends them.
+  const std::vector<std::uint8_t> prefixedIdr{0, 0, 0, 2, 0x09, 0xf0, 0, 0, 0, 2, 0x67, 0x42, 0, 0, 0, 2, 0x65, 0x88};
+  const std::vector<std::uint8_t> prefixedOther{0, 0, 0, 2, 0x09, 0xf0, 0, 0, 0, 2, 0x41, 0x9a, 0, 0, 0, 2, 0x65, 0x88};
+  const struct {
+    const char* what;
+    const std::uint8_t* data;
+    std::size_t size;
+    bool key;
+  } cases[] = {
+      {"IDR", idr.data(), idr.size(), true},
+      {"another picture first", other.data(), other.size(), false},
+      {"length-prefixed IDR", prefixedIdr.data(), prefixedIdr.size(), true},
+      {"length-prefixed other picture first", prefixedOther.data(), prefixedOther.size(), false},
+      {"nothing", nullptr, 0, false},
+      {"cut before the picture", idr.data(), 3, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isKeyPicture(c.data, c.size), c.key) << c.what;
 }
