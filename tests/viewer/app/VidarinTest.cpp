@@ -356,19 +356,18 @@ class Controller : public ::testing::Test {
 
   // Six seconds of a channel as a live server sends it (start codes, 90 kHz), a key picture each second.
   static const MediaFixture::Title& liveTitle() {
-    static const MediaFixture::Title t = MediaFixture::readTitle(MediaFixture::makeTitle(
-        "controller-live.ts",
-        "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 "
-        "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
+    static const MediaFixture::Title t = makeLiveTitle("controller-live.ts", "");
     return t;
   }
   // The same with pictures larger than one wire unit: lossless pictures of noise.
   static const MediaFixture::Title& largeLiveTitle() {
-    static const MediaFixture::Title t = MediaFixture::readTitle(MediaFixture::makeTitle(
-        "controller-live-large.ts",
-        "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 "
-        "-vf noise=alls=60:allf=t -c:v libx264 -qp 0 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
+    static const MediaFixture::Title t = makeLiveTitle("controller-live-large.ts", "-vf noise=alls=60:allf=t -qp 0 ");
     return t;
+  }
+  static MediaFixture::Title makeLiveTitle(const char* name, const std::string& pictureOptions) {
+    return MediaFixture::readTitle(MediaFixture::makeTitle(
+        name, "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 " +
+                  pictureOptions + "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
   }
   static fs::path recordings() { return fs::path(KELVO_TEST_OUTPUT) / "controller-recordings"; }
   std::optional<winmsg::Message> last(winmsg::MessageId id) const {
