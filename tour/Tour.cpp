@@ -101,7 +101,7 @@ void Tour::rest(DemoPlayer& p) {
     player.streamingPlayer().stopPlaying();
   player.mediaPlayer().stopPlaying();
   player.mediaPlayer().unloadContent();
-  waitUntil([&] { return !player.viewerProcess().isRunning(); }, 10000);
+  waitUntil([&] { return !player.viewerSpawner().isRunning(); }, 10000);
   player.window().resetPictureArea();
   if (!player.guide()->isGuideVisible()) player.window().loadStbEProgramGuide();
   waitUntil([&] { return player.guide()->isGuideVisible() && !player.guide()->isBusy(); }, 15000);
@@ -283,7 +283,7 @@ void Tour::freeTitle(DemoPlayer& p) {
   // Space pauses: the viewer process ends and the bar offers play.
   QWidget* picture = player.window().h264Screen();
   QTest::keyClick(picture, ' ');
-  waitUntil([&] { return !player.viewerProcess().isRunning(); }, 10000);
+  waitUntil([&] { return !player.viewerSpawner().isRunning(); }, 10000);
   pump(800);
   if (viewer.PlayerCurrentStatus() == h264Player::Status::Paused)
     shown(QStringLiteral("Paused"),

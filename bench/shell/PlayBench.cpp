@@ -12,7 +12,7 @@
 
 #include "bench/shell/MedianLine.h"
 #include "bench/shell/ProcessMemory.h"
-#include "shell/guide/QProcessViewer.h"
+#include "shell/guide/WarmViewerSpawner.h"
 #include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -35,7 +35,7 @@ double untilPicture(ShellUnderTest& shell, const QElapsedTimer& since, const QVe
 // Waits until the viewer process has gone and the picture area has stayed blank for a while (a
 // viewer that is ending may still present one last picture).
 void blank(ShellUnderTest& shell) {
-  waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }, 10000);
+  waitUntil([&] { return !shell.player->viewerSpawner().isRunning(); }, 10000);
   shell.player->window().resetPictureArea();
   QElapsedTimer quiet;
   quiet.start();
@@ -108,7 +108,7 @@ int main() {
     QWidget* picture = shell.player->window().h264Screen();
     t.start();
     QTest::keyClick(picture, ' ');
-    waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }, 10000);
+    waitUntil([&] { return !shell.player->viewerSpawner().isRunning(); }, 10000);
     pause.push_back(double(t.elapsed()));
     blank(shell);
     const QVector<QRgb> blankArea = PictureWatch::sample(*shell.player);
@@ -126,7 +126,7 @@ int main() {
   print("pause (key to the viewer process gone)", pause);
   print("resume after a pause (a new viewer at the position)", resume);
   // Standing by since the last start, its start-up done.
-  auto& process = static_cast<QProcessViewer&>(shell.player->viewerProcess());
+  auto& process = static_cast<WarmViewerSpawner&>(shell.player->viewerSpawner());
   waitUntil([&] { return process.spareProcessId() > 0; }, 10000);
   kelvotest::pump(1000);
   const long spare = process.spareProcessId() > 0 ? shellbench::pssKiB(process.spareProcessId()) : 0;

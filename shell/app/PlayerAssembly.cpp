@@ -39,7 +39,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   connect(&w, &mainPlayer::loginSubmitted, signIn_.get(), &SignInFlow::submit);
   connect(&w, &mainPlayer::exitStarted, signIn_.get(), &SignInFlow::leave);
   // No viewer process outlives the exit, the spare standing by included.
-  connect(&w, &mainPlayer::exited, &viewerProcess_, &QProcessViewer::endSpares);
+  connect(&w, &mainPlayer::exited, &viewerSpawner_, &WarmViewerSpawner::endSpares);
   windowPlayback_ = std::make_unique<MainWindowPlayback>(w);
   messages_ = std::make_unique<QtShellMessages>(&w);
   dialogs_ = std::make_unique<QtFlowDialogs>(&w);
@@ -52,7 +52,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   playbackOptions.bitrateBackUp = options.bitrateBackUp;
   playbackOptions.bitrateQuietMs = options.bitrateQuietMs;
   playback_ = std::make_unique<StreamPlayback>(
-      StreamPlayback::Parts{viewerProcess_, *windowPlayback_, guideView_, *messages_, bar,
+      StreamPlayback::Parts{viewerSpawner_, *windowPlayback_, guideView_, *messages_, bar,
                             [this] { return mediaPlayer_.currentPlayingMedia().has_value(); }},
       playbackOptions);
   h264Player* streamingPlayer = &playback_->viewer();

@@ -16,7 +16,7 @@
 #include "shell/guide/GuideSelection.h"
 #include "shell/guide/OnScreenControls.h"
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/QProcessViewer.h"
+#include "shell/guide/WarmViewerSpawner.h"
 #include "shell/guide/StreamPlayback.h"
 #include "shell/guide/VolumeControl.h"
 #include "shell/guide/VolumeSettings.h"
@@ -73,7 +73,7 @@ class PlayerAssembly : public QObject {
   movieGuide* guide() const { return guideView_.guide(); }
   StreamPlayback& playback() { return *playback_; }
   h264Player& streamingPlayer() { return playback_->viewer(); }
-  ViewerProcess& viewerProcess() { return viewerProcess_; }
+  ViewerSpawner& viewerSpawner() { return viewerSpawner_; }
   PlayerAdaptor& mediaPlayer() { return mediaPlayer_; }
   MpvMediaControl& wmpPlayer() { return *wmpPlayer_; }
   PlayFlow& playFlow() { return *flow_; }
@@ -119,7 +119,7 @@ class PlayerAssembly : public QObject {
   GuideViewProxy guideView_;
   std::unique_ptr<QtShellMessages> messages_;
   std::unique_ptr<QtFlowDialogs> dialogs_;
-  QProcessViewer viewerProcess_;
+  WarmViewerSpawner viewerSpawner_;
   std::unique_ptr<StreamPlayback> playback_;
   MpvMediaControl* wmpPlayer_ = nullptr;
   PlayerAdaptor mediaPlayer_;

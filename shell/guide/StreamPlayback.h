@@ -22,7 +22,7 @@ class ControlBarModel;
 class GuideView;
 class PlaybackWindow;
 class ShellMessages;
-class ViewerProcess;
+class ViewerSpawner;
 
 class StreamPlayback : public QObject {
   Q_OBJECT
@@ -40,7 +40,7 @@ class StreamPlayback : public QObject {
   };
 
   struct Parts {
-    ViewerProcess& process;
+    ViewerSpawner& process;
     PlaybackWindow& window;
     GuideView& guide;
     ShellMessages& messages;

@@ -13,7 +13,7 @@
 
 QString h264Player::defaultViewerProgram() { return QCoreApplication::applicationDirPath() + "/kelvo-player1"; }
 
-h264Player::h264Player(ViewerProcess& process, PlaybackWindow& window, QObject* parent)
+h264Player::h264Player(ViewerSpawner& process, PlaybackWindow& window, QObject* parent)
     : QObject(parent), process_(process), window_(window), program_(defaultViewerProgram()) {
   openWatch_.setSingleShot(true);
   connect(&openWatch_, &QTimer::timeout, this, [this] {
@@ -21,10 +21,10 @@ h264Player::h264Player(ViewerProcess& process, PlaybackWindow& window, QObject* 
       emit viewerLost(QStringLiteral("The stream could not be opened."));
   });
   // Queued: a start that fails at once must not re-enter the operation that started it.
-  connect(&process_, &ViewerProcess::failedToStart, this, [this](const QString& why) {
+  connect(&process_, &ViewerSpawner::failedToStart, this, [this](const QString& why) {
     if (status_ == Status::Playing) emit viewerLost(QStringLiteral("The viewer could not be started (%1).").arg(why));
   }, Qt::QueuedConnection);
-  connect(&process_, &ViewerProcess::ended, this, &h264Player::onEnded, Qt::QueuedConnection);
+  connect(&process_, &ViewerSpawner::ended, this, &h264Player::onEnded, Qt::QueuedConnection);
 }
 
 h264Player::~h264Player() = default;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/guide/ViewerProcess.h"
+#include "shell/guide/ViewerSpawner.h"
 #include "winmsg/Endpoint.h"
 
 class MessageEndpoint;
@@ -30,7 +30,7 @@ class h264Player : public QObject {
   // The executable beside the shell's own.
   static QString defaultViewerProgram();
 
-  h264Player(ViewerProcess& process, PlaybackWindow& window, QObject* parent = nullptr);
+  h264Player(ViewerSpawner& process, PlaybackWindow& window, QObject* parent = nullptr);
   ~h264Player() override;
 
   // The X11 window the viewer draws into (the picture area).
@@ -133,7 +133,7 @@ class h264Player : public QObject {
   void postVolume(bool show);
   void setTimeshift(bool available);
 
-  ViewerProcess& process_;
+  ViewerSpawner& process_;
   PlaybackWindow& window_;
   QString program_;
   quint64 regionToShown_ = 0;

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "viewer/app/ViewerProcess.h"
+#include "viewer/app/ViewerEntry.h"
 
 int main(int argc, char** argv) {
-  int code = VidarinCore::runViewerProcess(argc, argv);
+  int code = VidarinCore::runViewer(argc, argv);
   // The controller's threads may still run: leave without destructors racing with them.
   std::fflush(nullptr);
   std::_Exit(code);

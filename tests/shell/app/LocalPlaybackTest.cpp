@@ -64,7 +64,7 @@ TEST_F(LocalPlaybackTest, ACachedTitleEndsTheChannelAndResumesFromItsBookmarkWhe
   // One soundtrack: the channel ended, and the bar that comes with the mouse is the title's, never
   // the channel's.
   EXPECT_NE(viewer.PlayerCurrentStatus(), h264Player::Status::Playing);
-  EXPECT_TRUE(waitUntil([&] { return !shell.player->viewerProcess().isRunning(); }));
+  EXPECT_TRUE(waitUntil([&] { return !shell.player->viewerSpawner().isRunning(); }));
   ControlBarModel& bar = shell.player->window().navigationModel();
   // As a stream's, the bar comes up with the title's start and names it, before any move of the mouse.
   EXPECT_TRUE(waitUntil([&] { return bar.barVisible() && bar.title() == "Short Film (download)"; }));

@@ -119,7 +119,7 @@ TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTh
   const QString second = recording.filePath();
   EXPECT_NE(second, first);
   ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 8000; }, 30000));
-  const qint64 pid = static_cast<QProcessViewer&>(player.viewerProcess()).processId();
+  const qint64 pid = static_cast<WarmViewerSpawner&>(player.viewerSpawner()).processId();
   ASSERT_GT(pid, 0);
   ::kill(pid_t(pid), SIGKILL);
   ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 15000)) << "the killed viewer's recording is kept";
@@ -167,7 +167,7 @@ TEST_F(RecordingTest, AfterAMoveOfTheMovieCacheTheRecordingLandsInTheNewFolder) 
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
   ChannelRecording& recording = player.recording();
-  auto& process = static_cast<QProcessViewer&>(player.viewerProcess());
+  auto& process = static_cast<WarmViewerSpawner&>(player.viewerSpawner());
   QSignalSpy finished(&recording, &ChannelRecording::finished);
   kelvotest::PopupLog popups;
   ASSERT_TRUE(shell.playLiveChannel("ch-news"));
@@ -221,7 +221,7 @@ TEST_F(RecordingTest, DeletingTheRecordingBeingWrittenStopsItAndFreesItsSpace) {
   QTest::keyClick(player.window().h264Screen(), Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return recording.lengthMs() >= 3000; }, 20000));
   const QString file = recording.filePath();
-  const qint64 viewer = static_cast<QProcessViewer&>(player.viewerProcess()).processId();
+  const qint64 viewer = static_cast<WarmViewerSpawner&>(player.viewerSpawner()).processId();
 
   player.showLibrary();
   mediaLibrary* library = player.library();

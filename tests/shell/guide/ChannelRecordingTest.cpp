@@ -74,7 +74,7 @@ class ChannelRecordingTest : public ::testing::Test {
   MediaInfo channel;
   bool live = true;
   qint64 freeBytes = qint64(50) << 30;
-  FakeViewerProcess process;
+  FakeViewerSpawner process;
   FakePlaybackWindow window;
   h264Player player{process, window};
   FakeShellMessages messages;

@@ -42,7 +42,7 @@ struct Rig {
   bool app = (kelvotest::coreApp(), true);  // before the launcher asks for its folder
   QTemporaryDir dir;
   VolumeSettings settings{dir.filePath("kelvo/player.ini")};
-  FakeViewerProcess process;
+  FakeViewerSpawner process;
   FakePlaybackWindow window;
   h264Player viewer{process, window};
   NullMediaControl local;

@@ -33,7 +33,7 @@ class h264PlayerTest : public ::testing::Test {
     return viewer;
   }
 
-  FakeViewerProcess process;
+  FakeViewerSpawner process;
   FakePlaybackWindow window;
   h264Player player{process, window};
 };
@@ -93,7 +93,7 @@ TEST_F(h264PlayerTest, StatusTable) {
        [](h264Player& p) { p.unloadContent(); }, Status::Nothing, 1},
   };
   for (const auto& c : cases) {
-    FakeViewerProcess proc;
+    FakeViewerSpawner proc;
     FakePlaybackWindow win;
     h264Player p(proc, win);
     c.before(p);
@@ -111,7 +111,7 @@ TEST_F(h264PlayerTest, PauseKeepsThePositionOfATitleButNotOfALiveChannel) {
     qint64 duration, position, savedStart;  // savedStart -1: started without a position
   } cases[] = {{1800, 600, 600}, {-1, 0, -1}, {0, 40, -1}};
   for (const auto& c : cases) {
-    FakeViewerProcess proc;
+    FakeViewerSpawner proc;
     FakePlaybackWindow win;
     h264Player p(proc, win);
     p.loadContent("rvs://h/x");

@@ -17,7 +17,7 @@
 
 #include "shell/guide/PlayFlow.h"
 #include "shell/app/TerminationSignals.h"
-#include "shell/guide/QProcessViewer.h"
+#include "shell/guide/WarmViewerSpawner.h"
 #include "shell/library/Recordings.h"
 #include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
@@ -60,14 +60,14 @@ XDesktop& desktop() {
 int viewerProcessesLeft() { return int(kelvotest::liveChildren(::getpid(), "kelvo-player1").size()); }
 // Of those, the ones that are viewers: the spare is not.
 int viewersRunning(ShellUnderTest& shell) {
-  const qint64 spare = static_cast<QProcessViewer&>(shell.player->viewerProcess()).spareProcessId();
+  const qint64 spare = static_cast<WarmViewerSpawner&>(shell.player->viewerSpawner()).spareProcessId();
   QList<pid_t> running = kelvotest::liveChildren(::getpid(), "kelvo-player1");
   running.removeAll(pid_t(spare));
   return int(running.size());
 }
 // The spare stands by: the viewer has been started long enough ago.
 bool spareStandsBy(ShellUnderTest& shell) {
-  return static_cast<QProcessViewer&>(shell.player->viewerProcess()).spareProcessId() > 0;
+  return static_cast<WarmViewerSpawner&>(shell.player->viewerSpawner()).spareProcessId() > 0;
 }
 
 QPoint centreOf(const XDesktop::Window& w) { return {w.x + w.width / 2, w.y + w.height / 2}; }

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "shell/guide/ViewerProcess.h"
+#include "shell/guide/ViewerSpawner.h"
 #include "shell/guide/model/FlowDialogs.h"
 #include "shell/guide/model/GuideView.h"
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/guide/model/ShellMessages.h"
 
 // A viewer "process" that only records: the test decides when it ends.
-class FakeViewerProcess : public ViewerProcess {
+class FakeViewerSpawner : public ViewerSpawner {
  public:
   struct Start {
     QString program;

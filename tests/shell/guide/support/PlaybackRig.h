@@ -26,7 +26,7 @@ struct PlaybackRig {
   QString lastUrl() const { return process.lastArguments().value(2); }
   QString lastStart() const { return process.lastArguments().value(3); }
 
-  FakeViewerProcess process;
+  FakeViewerSpawner process;
   FakePlaybackWindow window;
   FakeGuideView guide;
   FakeShellMessages messages;

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "shell/guide/ViewerProcess.h"
+#include "shell/guide/ViewerSpawner.h"
 
-class QProcessViewer : public ViewerProcess {
+class WarmViewerSpawner : public ViewerSpawner {
   Q_OBJECT
  public:
   // The viewer gets this long to end by itself before it is killed.
@@ -22,8 +22,8 @@ class QProcessViewer : public ViewerProcess {
   // subscriber stepping through the channels about once a second.
   static constexpr int kSpareDelayMs = 500;
 
-  explicit QProcessViewer(QObject* parent = nullptr);
-  ~QProcessViewer() override;
+  explicit WarmViewerSpawner(QObject* parent = nullptr);
+  ~WarmViewerSpawner() override;
 
   void start(const QString& program, const QStringList& arguments) override;
   void stop() override;

@@ -1,7 +1,7 @@
 // The viewer child on QProcess: started with its arguments, ended on request, killed when it will
 // not end, and noticed when it cannot start or exits by itself; the spare standing by takes the
 // next start only when it is alive and was started for the same program and environment.
-#include "shell/guide/QProcessViewer.h"
+#include "shell/guide/WarmViewerSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ bool ended(qint64 pid) {
 bool gone(qint64 pid) { return ended(pid); }
 }  // namespace
 
-class QProcessViewerTest : public ::testing::Test {
+class WarmViewerSpawnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kelvotest::coreApp();
@@ -51,12 +51,12 @@ class QProcessViewerTest : public ::testing::Test {
   QTemporaryDir dir;
   const QString log = dir.filePath("args");
   const QString program = QStringLiteral(KELVO_TEST_DATA "/guide/fake-viewer");
-  QProcessViewer viewer;
-  QSignalSpy ended{&viewer, &ViewerProcess::ended};
-  QSignalSpy failed{&viewer, &ViewerProcess::failedToStart};
+  WarmViewerSpawner viewer;
+  QSignalSpy ended{&viewer, &ViewerSpawner::ended};
+  QSignalSpy failed{&viewer, &ViewerSpawner::failedToStart};
 };
 
-TEST_F(QProcessViewerTest, StartsWithItsArgumentsAndEndsOnRequest) {
+TEST_F(WarmViewerSpawnerTest, StartsWithItsArgumentsAndEndsOnRequest) {
   viewer.start(program, {"4242", "77", "rvs://h/a b", "30"});
   EXPECT_TRUE(viewer.isRunning());
   ASSERT_TRUE(waitUntil([&] { return loggedArguments().size() == 4; }));
@@ -68,7 +68,7 @@ TEST_F(QProcessViewerTest, StartsWithItsArgumentsAndEndsOnRequest) {
   EXPECT_EQ(failed.size(), 0);
 }
 
-TEST_F(QProcessViewerTest, AViewerThatIgnoresTheRequestIsKilledAfterTheGrace) {
+TEST_F(WarmViewerSpawnerTest, AViewerThatIgnoresTheRequestIsKilledAfterTheGrace) {
   qputenv("FAKE_VIEWER_STUBBORN", "1");
   viewer.start(program, {"1", "2", "rvs://h/a"});
   ASSERT_TRUE(waitUntil([&] { return !loggedArguments().isEmpty(); }));
@@ -76,11 +76,11 @@ TEST_F(QProcessViewerTest, AViewerThatIgnoresTheRequestIsKilledAfterTheGrace) {
   t.start();
   viewer.stop();
   ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
-  EXPECT_GE(t.elapsed(), QProcessViewer::kGraceMs - 100);
+  EXPECT_GE(t.elapsed(), WarmViewerSpawner::kGraceMs - 100);
   EXPECT_TRUE(ended.at(0).at(0).toBool());
 }
 
-TEST_F(QProcessViewerTest, ExitingByItselfAndFailingToStartAreReported) {
+TEST_F(WarmViewerSpawnerTest, ExitingByItselfAndFailingToStartAreReported) {
   qputenv("FAKE_VIEWER_EXIT", "0");
   viewer.start(program, {"1", "2", "rvs://h/a"});
   ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
@@ -94,7 +94,7 @@ TEST_F(QProcessViewerTest, ExitingByItselfAndFailingToStartAreReported) {
 
 // A viewer that has started brings a spare, which the next start takes: the same process, given
 // its arguments. Setting a variable to the value it has keeps the spare.
-TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
+TEST_F(WarmViewerSpawnerTest, TheNextStartTakesTheSpare) {
   viewer.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/rec");
   viewer.start(program, {"1", "2", "rvs://h/first"});
   ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0 && loggedArguments().size() == 3; }));
@@ -121,7 +121,7 @@ TEST_F(QProcessViewerTest, TheNextStartTakesTheSpare) {
 }
 
 // Before anything plays: the first start finds a spare with the environment the starts will have.
-TEST_F(QProcessViewerTest, StandingByBeforeTheFirstStartGivesThatStartASpare) {
+TEST_F(WarmViewerSpawnerTest, StandingByBeforeTheFirstStartGivesThatStartASpare) {
   viewer.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/rec");
   viewer.standBy(program);
   viewer.standBy(program);  // asked again (a second sign-in): still one spare
@@ -142,16 +142,16 @@ TEST_F(QProcessViewerTest, StandingByBeforeTheFirstStartGivesThatStartASpare) {
 struct ColdCase {
   const char* name;
   // Done once the first viewer has ended and before the second start; may name another program.
-  std::function<void(QProcessViewer&, qint64 spare, QString& program)> before;
+  std::function<void(WarmViewerSpawner&, qint64 spare, QString& program)> before;
   QStringList arguments{"5", "6", "rvs://h/second"};
 };
 
 void PrintTo(const ColdCase& c, std::ostream* os) { *os << c.name; }
 
-class QProcessViewerColdTest : public QProcessViewerTest, public ::testing::WithParamInterface<ColdCase> {};
+class WarmViewerSpawnerColdTest : public WarmViewerSpawnerTest, public ::testing::WithParamInterface<ColdCase> {};
 
 // Where the spare cannot be the next viewer, the start is cold as ever and the spare is gone.
-TEST_P(QProcessViewerColdTest, StartsColdAndTheSpareGoes) {
+TEST_P(WarmViewerSpawnerColdTest, StartsColdAndTheSpareGoes) {
   viewer.start(program, {"1", "2", "rvs://h/first"});
   ASSERT_TRUE(waitUntil([&] { return viewer.spareProcessId() > 0; }));
   const qint64 spare = viewer.spareProcessId();
@@ -174,35 +174,35 @@ TEST_P(QProcessViewerColdTest, StartsColdAndTheSpareGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Spares, QProcessViewerColdTest,
+    Spares, WarmViewerSpawnerColdTest,
     ::testing::Values(
         ColdCase{"EnvironmentChanged",
-                 [](QProcessViewer& v, qint64, QString&) { v.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/other"); }},
+                 [](WarmViewerSpawner& v, qint64, QString&) { v.setEnvironmentValue(winmsg::kRecordingFolderVariable, "/other"); }},
         ColdCase{"SpareKilledJustBefore",
-                 [](QProcessViewer&, qint64 spare, QString&) {
+                 [](WarmViewerSpawner&, qint64 spare, QString&) {
                    ::kill(pid_t(spare), SIGKILL);
                    for (int i = 0; i < 3000 && !ended(spare); ++i) ::usleep(1000);
                  }},
         ColdCase{"SpareDiedEarlier",
-                 [](QProcessViewer& v, qint64 spare, QString&) {
+                 [](WarmViewerSpawner& v, qint64 spare, QString&) {
                    ::kill(pid_t(spare), SIGKILL);
                    ASSERT_TRUE(waitUntil([&] { return v.spareProcessId() == 0; }));
                  }},
         ColdCase{"AnotherProgram",
-                 [](QProcessViewer&, qint64, QString& program) {
+                 [](WarmViewerSpawner&, qint64, QString& program) {
                    static QTemporaryDir other;
                    program = other.filePath("viewer");
                    QFile::remove(program);
                    ASSERT_TRUE(QFile::link(QStringLiteral(KELVO_TEST_DATA "/guide/fake-viewer"), program));
                  }},
-        ColdCase{"AnEmptyArgument", [](QProcessViewer&, qint64, QString&) {}, {"5", "", "rvs://h/x"}},
-        ColdCase{"AnArgumentOfTwoLines", [](QProcessViewer&, qint64, QString&) {}, {"5", "6", "rvs://h/x\ny"}}),
+        ColdCase{"AnEmptyArgument", [](WarmViewerSpawner&, qint64, QString&) {}, {"5", "", "rvs://h/x"}},
+        ColdCase{"AnArgumentOfTwoLines", [](WarmViewerSpawner&, qint64, QString&) {}, {"5", "6", "rvs://h/x\ny"}}),
     [](const ::testing::TestParamInfo<ColdCase>& info) { return std::string(info.param.name); });
 
 // A spare that dies between the check that it runs and its use (the arguments written to it, or
 // read but never acknowledged): the start falls back to a cold one with the same arguments instead
 // of reporting a viewer that stopped. Once the viewer was heard from, its end is its own again.
-TEST_F(QProcessViewerTest, ASpareThatDiesWhenTakenGivesWayToAColdStart) {
+TEST_F(WarmViewerSpawnerTest, ASpareThatDiesWhenTakenGivesWayToAColdStart) {
   // As the fake viewer, but a spare dies the moment it has its arguments.
   const QString dying = dir.filePath("dying-viewer");
   QFile script(dying);
@@ -241,10 +241,10 @@ TEST_F(QProcessViewerTest, ASpareThatDiesWhenTakenGivesWayToAColdStart) {
 }
 
 // The spare never outlives its owner, nor the exit that ends spares.
-TEST_F(QProcessViewerTest, TheSpareEndsWithItsOwnerAndAtTheExit) {
+TEST_F(WarmViewerSpawnerTest, TheSpareEndsWithItsOwnerAndAtTheExit) {
   qint64 spare = 0;
   {
-    QProcessViewer owner;
+    WarmViewerSpawner owner;
     owner.start(program, {"1", "2", "rvs://h/a"});
     ASSERT_TRUE(waitUntil([&] { return owner.spareProcessId() > 0; }));
     spare = owner.spareProcessId();
@@ -260,6 +260,6 @@ TEST_F(QProcessViewerTest, TheSpareEndsWithItsOwnerAndAtTheExit) {
   viewer.stop();
   ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
   viewer.start(program, {"1", "2", "rvs://h/b"});
-  kelvotest::pump(QProcessViewer::kSpareDelayMs + 500);
+  kelvotest::pump(WarmViewerSpawner::kSpareDelayMs + 500);
   EXPECT_EQ(viewer.spareProcessId(), 0) << "a spare came after the exit";
 }

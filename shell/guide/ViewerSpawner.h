@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class ViewerProcess : public QObject {
+class ViewerSpawner : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;

@@ -7,6 +7,6 @@ namespace VidarinCore {
 // The whole life of the process; returns its exit code. SIGTERM and SIGINT end the loop cleanly.
 // Started with `--standby` alone, it first does the start-up that needs no arguments and waits for
 // them on standard input; ended, or left without a complete set, it exits 0 having posted nothing.
-int runViewerProcess(int argc, const char* const* argv);
+int runViewer(int argc, const char* const* argv);
 
 }  // namespace VidarinCore

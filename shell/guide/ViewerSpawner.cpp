@@ -1,2 +1,2 @@
 // The viewer child process as the launcher sees it.
-#include "shell/guide/ViewerProcess.h"
+#include "shell/guide/ViewerSpawner.h"

@@ -1,6 +1,6 @@
 // The viewer child on QProcess: ended with SIGTERM (it closes its sound device cleanly) and killed
 // if it has not gone after a grace period; a spare standing by takes the next start.
-#include "shell/guide/QProcessViewer.h"
+#include "shell/guide/WarmViewerSpawner.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ bool stillRuns(const QProcess& process) {
 }
 }  // namespace
 
-QProcessViewer::QProcessViewer(QObject* parent) : ViewerProcess(parent) {
+WarmViewerSpawner::WarmViewerSpawner(QObject* parent) : ViewerSpawner(parent) {
   // The viewer's diagnostics go to its own "tmp.log"; its standard streams are not read. It writes
   // that file in its current folder, so the folder is the user's state folder rather than wherever
   // the shell happened to be started (often the home folder, or one that cannot be written).
@@ -45,10 +45,10 @@ QProcessViewer::QProcessViewer(QObject* parent) : ViewerProcess(parent) {
     if (process_ && process_->state() != QProcess::NotRunning) process_->kill();
   });
   spareDue_.setSingleShot(true);
-  connect(&spareDue_, &QTimer::timeout, this, &QProcessViewer::startSpare);
+  connect(&spareDue_, &QTimer::timeout, this, &WarmViewerSpawner::startSpare);
 }
 
-QProcessViewer::~QProcessViewer() {
+WarmViewerSpawner::~WarmViewerSpawner() {
   // Nothing is reported, nor started, from here on.
   sparesEnded_ = true;
   spareDue_.stop();
@@ -66,7 +66,7 @@ QProcessViewer::~QProcessViewer() {
   }
 }
 
-std::unique_ptr<QProcess> QProcessViewer::makeProcess() {
+std::unique_ptr<QProcess> WarmViewerSpawner::makeProcess() {
   auto process = std::make_unique<QProcess>();
   QProcess* p = process.get();
   p->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -104,7 +104,7 @@ std::unique_ptr<QProcess> QProcessViewer::makeProcess() {
   return process;
 }
 
-void QProcessViewer::discard(std::unique_ptr<QProcess> process) {
+void WarmViewerSpawner::discard(std::unique_ptr<QProcess> process) {
   if (!process) return;
   QProcess* p = process.release();
   p->disconnect();
@@ -113,11 +113,11 @@ void QProcessViewer::discard(std::unique_ptr<QProcess> process) {
   p->deleteLater();
 }
 
-QProcessEnvironment QProcessViewer::environment() const {
+QProcessEnvironment WarmViewerSpawner::environment() const {
   return environment_.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment_;
 }
 
-void QProcessViewer::setEnvironmentValue(const QString& name, const QString& value) {
+void WarmViewerSpawner::setEnvironmentValue(const QString& name, const QString& value) {
   environment_ = environment();
   if (value.isEmpty())
     environment_.remove(name);
@@ -130,9 +130,9 @@ void QProcessViewer::setEnvironmentValue(const QString& name, const QString& val
   }
 }
 
-qint64 QProcessViewer::spareProcessId() const { return spare_.process ? spare_.process->processId() : 0; }
+qint64 WarmViewerSpawner::spareProcessId() const { return spare_.process ? spare_.process->processId() : 0; }
 
-void QProcessViewer::start(const QString& program, const QStringList& arguments) {
+void WarmViewerSpawner::start(const QString& program, const QStringList& arguments) {
   stopRequested_ = false;
   running_ = true;
   program_ = program;
@@ -145,7 +145,7 @@ void QProcessViewer::start(const QString& program, const QStringList& arguments)
   if (!sparesEnded_) spareDue_.start(kSpareDelayMs);
 }
 
-void QProcessViewer::startCold(const QString& program, const QStringList& arguments) {
+void WarmViewerSpawner::startCold(const QString& program, const QStringList& arguments) {
   discard(std::move(process_));
   process_ = makeProcess();
   // A viewer started cold reads the shell's own standard input, as it always has.
@@ -153,7 +153,7 @@ void QProcessViewer::startCold(const QString& program, const QStringList& argume
   process_->start(program, arguments);
 }
 
-bool QProcessViewer::takeSpare(const QString& program, const QStringList& arguments) {
+bool WarmViewerSpawner::takeSpare(const QString& program, const QStringList& arguments) {
   const bool usable = spare_.process && stillRuns(*spare_.process) && spare_.program == program &&
                       spare_.environment == environment() && fitsLines(arguments);
   if (!usable) {
@@ -170,7 +170,7 @@ bool QProcessViewer::takeSpare(const QString& program, const QStringList& argume
   return true;
 }
 
-void QProcessViewer::startSpare() {
+void WarmViewerSpawner::startSpare() {
   if (sparesEnded_ || program_.isEmpty()) return;
   if (spare_.process && spare_.program == program_ && spare_.environment == environment()) return;
   dropSpare();
@@ -182,26 +182,26 @@ void QProcessViewer::startSpare() {
   spare_.process->start(program_, {kStandby});
 }
 
-void QProcessViewer::dropSpare() {
+void WarmViewerSpawner::dropSpare() {
   discard(std::move(spare_.process));
   spare_ = Spare{};
 }
 
-void QProcessViewer::standBy(const QString& program) {
+void WarmViewerSpawner::standBy(const QString& program) {
   if (sparesEnded_ || spare_.process || spareDue_.isActive()) return;
   if (program_.isEmpty()) program_ = program;
   spareDue_.start(kSpareDelayMs);
 }
 
-void QProcessViewer::acknowledged() { handedToSpare_.clear(); }
+void WarmViewerSpawner::acknowledged() { handedToSpare_.clear(); }
 
-void QProcessViewer::endSpares() {
+void WarmViewerSpawner::endSpares() {
   sparesEnded_ = true;
   spareDue_.stop();
   dropSpare();
 }
 
-void QProcessViewer::stop() {
+void WarmViewerSpawner::stop() {
   if (!running_) return;
   stopRequested_ = true;
   if (process_) process_->terminate();

@@ -1,6 +1,6 @@
 // The viewer's entry sequence. The controller lives until the process ends and is never torn down:
 // its worker threads end with the process.
-#include "viewer/app/ViewerProcess.h"
+#include "viewer/app/ViewerEntry.h"
 
 #include <unistd.h>
 
@@ -76,7 +76,7 @@ std::optional<ViewerArguments> standBy(const char* program, std::vector<std::str
 
 }  // namespace
 
-int runViewerProcess(int argc, const char* const* argv) {
+int runViewer(int argc, const char* const* argv) {
   std::vector<std::string> given;
   std::optional<ViewerArguments> args = isStandbyCommandLine(argc, argv) ? standBy(argv[0], given)
                                                                         : parseCommandLine(argc, argv);

@@ -83,7 +83,7 @@ std::vector<Message> drain(winmsg::Endpoint& ep) {
   return out;
 }
 
-class ViewerProcess : public testing::Test {
+class ViewerEntry : public testing::Test {
  protected:
   void SetUp() override {
     shell = winmsg::Endpoint::create();
@@ -104,7 +104,7 @@ class ViewerProcess : public testing::Test {
   std::string notify;
 };
 
-TEST_F(ViewerProcess, FewerThanThreeArgumentsExitAtOnceAndPostNothing) {
+TEST_F(ViewerEntry, FewerThanThreeArgumentsExitAtOnceAndPostNothing) {
   const std::vector<std::vector<std::string>> cases{{}, {"1"}, {"1", notify}};
   for (const auto& args : cases) {
     Viewer viewer(args);
@@ -117,7 +117,7 @@ TEST_F(ViewerProcess, FewerThanThreeArgumentsExitAtOnceAndPostNothing) {
 // Whatever the URL and the extra arguments, the contract is the same: STARTED with the viewer's
 // handle, and after WM_CLOSE an exit with WM_VIEWER_ACTIVE 0 as the last message; the same for a
 // viewer that stood by and got its arguments on standard input.
-TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
+TEST_F(ViewerEntry, StartedThenCloseEndsWithActiveZeroLast) {
   const std::vector<std::vector<std::string>> cases{
       {"0", notify, "rvs://127.0.0.1:7139/live/one"},
       {"12345", notify, "rvs://[::1]/vod/a", "120"},
@@ -152,7 +152,7 @@ TEST_F(ViewerProcess, StartedThenCloseEndsWithActiveZeroLast) {
 // A standing-by viewer given too few arguments does what a cold one does with them: exits 0 and
 // says nothing. One that gets no complete set, or is ended while it waits, exits 0 as quietly,
 // even when the notification window had already come.
-TEST_F(ViewerProcess, StandingByEndsQuietlyWithoutACompleteSet) {
+TEST_F(ViewerEntry, StandingByEndsQuietlyWithoutACompleteSet) {
   struct Case {
     std::string name;
     std::string input;
@@ -185,7 +185,7 @@ TEST_F(ViewerProcess, StandingByEndsQuietlyWithoutACompleteSet) {
   }
 }
 
-TEST_F(ViewerProcess, SigtermEndsCleanlyWithoutFurtherMessages) {
+TEST_F(ViewerEntry, SigtermEndsCleanlyWithoutFurtherMessages) {
   // A refused address posts nothing of its own, so anything drained below came after the signal
   // (an accepted one would race its WM_VIEWER_ACTIVE 1 against the signal).
   Viewer viewer({"0", notify, "http://not-rvs/"});
@@ -201,7 +201,7 @@ TEST_F(ViewerProcess, SigtermEndsCleanlyWithoutFurtherMessages) {
 
 // With a notification handle that is not a number every notification is lost; the viewer still
 // runs and obeys commands. Its endpoint is found in a private runtime folder.
-TEST_F(ViewerProcess, NonNumericNotificationHandleLosesNotificationsOnly) {
+TEST_F(ViewerEntry, NonNumericNotificationHandleLosesNotificationsOnly) {
   char dirTemplate[] = "/tmp/kelvo-viewer-test-XXXXXX";
   ASSERT_NE(nullptr, ::mkdtemp(dirTemplate));
   const std::string runtime = dirTemplate;
@@ -238,7 +238,7 @@ TEST_F(ViewerProcess, NonNumericNotificationHandleLosesNotificationsOnly) {
 // Ended by the session (SIGTERM) or by the terminal that started the player closing (SIGHUP) while
 // it records a live channel: the viewer ends cleanly, the recording is finished and plays, and the
 // timeshift store leaves nothing in the cache.
-TEST_F(ViewerProcess, EndedByASignalWhileRecordingLeavesAFinishedRecording) {
+TEST_F(ViewerEntry, EndedByASignalWhileRecordingLeavesAFinishedRecording) {
   namespace fs = std::filesystem;
   const fs::path out = fs::path(KELVO_TEST_OUTPUT) / "viewer-process";
   fs::create_directories(out / "titles");
