@@ -1,0 +1,41 @@
+// libFuzzer target: the streaming server's session reading the input as a viewer's commands.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "headend/rvsd/RvsSession.h"
+#include "headend/rvsd/TitleCatalogue.h"
+
+namespace {
+
+// Written whole before the session reads: it must fit the socket pair's buffer.
+constexpr std::size_t kMaxCommands = 64 * 1024;
+
+const kelvo::rvsd::TitleCatalogue& catalogue() {
+  // Nothing is served: an open is answered with the end of the stream, never with media.
+  static const kelvo::rvsd::TitleCatalogue titles("/nonexistent-kelvo-media", {{"live", "live.ts"}});
+  return titles;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxCommands) return 0;
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) __builtin_trap();
+  std::size_t at = 0;
+  while (at < size) {
+    const ssize_t sent = ::send(fds[1], data + at, size - at, MSG_NOSIGNAL);
+    if (sent <= 0) __builtin_trap();
+    at += static_cast<std::size_t>(sent);
+  }
+  ::shutdown(fds[1], SHUT_WR);
+  {
+    kelvo::rvsd::RvsSession session(fds[0], "fuzz", catalogue(), 0);  // owns and closes fds[0]
+    session.run();
+  }
+  ::close(fds[1]);
+  return 0;
+}
