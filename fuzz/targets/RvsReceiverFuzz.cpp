@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "rvs/RVSPacket.h"
 #include "viewer/rvs/RVSReceiverEngine.h"
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (engine.open(address.c_str(), 0) < 0) __builtin_trap();
   const int peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
   if (peer < 0) __builtin_trap();
+  // The engine polls a connection still being made every 10 ms: waiting here keeps an input to
+  // a fraction of that.
+  while (engine.state() == RVSReceiver::RVSReceiverEngine::State::Connecting && !engine.hasError()) {
+    std::this_thread::yield();
+  }
   // The stream ends after the input: the receiver sees the end of the connection, never a reset.
   if (sendAll(peer, data, size)) ::shutdown(peer, SHUT_WR);
   ServerCore::RVSPacket packet;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "shell/session/ProfileFile.h"
@@ -20,8 +21,13 @@ namespace {
 // The profile reader takes a path: every input is written to the same scratch file, removed at exit.
 const QString& scratchFile() {
   static const QString path = [] {
-    char name[] = "/tmp/kelvo-fuzz-ini-XXXXXX";
-    const int fd = ::mkstemp(name);
+    // Memory-backed where there is such a folder: the file is written once per input.
+    char name[] = "/dev/shm/kelvo-fuzz-ini-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd < 0) {
+      std::strcpy(name, "/tmp/kelvo-fuzz-ini-XXXXXX");
+      fd = ::mkstemp(name);
+    }
     if (fd < 0) __builtin_trap();
     ::close(fd);
     static std::string kept = name;
