@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,7 @@ int listener(int& port) {
 bool sendAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return false;
     data += sent;
     size -= static_cast<std::size_t>(sent);
@@ -58,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RVSReceiver::RVSReceiverEngine engine;
   const std::string address = "rvs://127.0.0.1:" + std::to_string(port) + "/fuzz";
   if (engine.open(address.c_str(), 0) < 0) __builtin_trap();
-  const int peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+  int peer;
+  do {
+    peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (peer < 0 && errno == EINTR);  // libFuzzer's time-out alarm interrupts the wait
   if (peer < 0) __builtin_trap();
   // The engine polls a connection still being made every 10 ms: waiting here keeps an input to
   // a fraction of that.

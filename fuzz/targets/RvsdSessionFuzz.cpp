@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   while (at < size) {
     const ssize_t sent = ::send(fds[1], data + at, size - at, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;  // libFuzzer's time-out alarm
     if (sent <= 0) __builtin_trap();
     at += static_cast<std::size_t>(sent);
   }

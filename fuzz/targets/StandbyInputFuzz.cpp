@@ -1,6 +1,7 @@
 // libFuzzer target: a standing-by viewer's arguments, parsed from text and read from a pipe.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxPiped) return 0;
   int fds[2];
   if (::pipe(fds) != 0) __builtin_trap();
-  if (size > 0 && ::write(fds[1], data, size) != static_cast<ssize_t>(size)) __builtin_trap();
+  for (std::size_t at = 0; at < size;) {
+    const ssize_t written = ::write(fds[1], data + at, size - at);
+    if (written < 0 && errno == EINTR) continue;  // libFuzzer's time-out alarm
+    if (written <= 0) __builtin_trap();
+    at += static_cast<std::size_t>(written);
+  }
   ::close(fds[1]);
   const volatile std::sig_atomic_t stop = 0;
   const auto read = VidarinCore::readStandbyInput(fds[0], stop);
