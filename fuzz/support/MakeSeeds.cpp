@@ -135,17 +135,17 @@ Bytes withPieceByte(std::uint8_t piece, const std::string& text) { return withPi
 void rvsSeeds(SeedWriter& out) {
   const Bytes open = command(1, RVSPacketC::kOpen, [](RVSValueList& v) { v.addText("/channel_18"); });
   const Bytes openAt = command(2, RVSPacketC::kOpen, [](RVSValueList& v) {
-    v.addText("/movie_1");
-    v.addDouble(30.5);
+    v.addText("/clip_small");
+    v.addDouble(2.5);
   });
-  const Bytes seek = command(3, RVSPacketC::kSeek, [](RVSValueList& v) { v.addDouble(120.0); });
+  const Bytes seek = command(3, RVSPacketC::kSeek, [](RVSValueList& v) { v.addDouble(4.0); });
   const Bytes forward = command(4, RVSPacketC::kFastForward, [](RVSValueList& v) {
     v.addByte16(8);
-    v.addDouble(12.0);
+    v.addDouble(1.0);
   });
   const Bytes rewind = command(5, RVSPacketC::kRewind, [](RVSValueList& v) {
     v.addByte16(4);
-    v.addDouble(60.0);
+    v.addDouble(6.0);
   });
   const Bytes stream = join({streamInformation(3600.0), mediaUnit(true, 0, 300), mediaUnit(false, 0, 40),
                              mediaUnit(true, 3600, 120), endOfStream()});

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "headend/rvsd/RvsSession.h"
 #include "headend/rvsd/TitleCatalogue.h"
@@ -15,8 +17,14 @@ namespace {
 constexpr std::size_t kMaxCommands = 64 * 1024;
 
 const kelvo::rvsd::TitleCatalogue& catalogue() {
-  // Nothing is served: an open is answered with the end of the stream, never with media.
-  static const kelvo::rvsd::TitleCatalogue titles("/nonexistent-kelvo-media", {{"live", "live.ts"}});
+  // `./kelvo fuzz` makes the tests' small clip into KELVO_FUZZ_MEDIA: served as a title and as the
+  // channel "live", so opens, seeks and trick play reach real media. Without it nothing is served
+  // and an open is answered with the end of the stream (the replay in the normal build).
+  static const kelvo::rvsd::TitleCatalogue titles = [] {
+    const char* media = std::getenv("KELVO_FUZZ_MEDIA");
+    const std::string root = media != nullptr && media[0] != '\0' ? media : "/nonexistent-kelvo-media";
+    return kelvo::rvsd::TitleCatalogue(root, {{"live", root + "/clip_small.mp4"}});
+  }();
   return titles;
 }
 
