@@ -243,6 +243,7 @@ void textSeeds(SeedWriter& out, const fs::path& source) {
   auto post = [&messages](winmsg::MessageId id, std::int64_t w, std::int64_t l) {
     unsigned char wire[winmsg::kWireSize];
     winmsg::encode({id, w, l}, wire);
+    messages.push_back(winmsg::kWireSize);  // the target's length byte before each datagram
     messages.insert(messages.end(), wire, wire + winmsg::kWireSize);
   };
   post(winmsg::WM_VIEWER_SEEK, 120, 0);
@@ -262,6 +263,9 @@ void textSeeds(SeedWriter& out, const fs::path& source) {
   post(winmsg::WM_CLOSE, 0, 0);
   post(winmsg::WM_VIEWER_SEEK, 1, 0);
   out.add("winmsg_commands", "every-command", messages);
+  // A short, an empty and a long datagram around a message: only the message is read.
+  out.add("winmsg_commands", "odd-sizes",
+          join({{23}, Bytes(23, 0x07), {0}, Bytes(messages.begin(), messages.begin() + 25), {25}, Bytes(25, 0x10)}));
 
   // The stream addresses the openssl command line encrypted for the feed tests, as feed documents.
   std::ifstream ciphers(source / "tests/data/feed/address-cipher.txt");
