@@ -331,6 +331,13 @@ bool mainPlayer::pictureKeyEvent(QObject* watched, QEvent* event) {
 
 bool mainPlayer::eventFilter(QObject* watched, QEvent* event) {
   if (pictureKeyEvent(watched, event)) return true;
+  // The window manager's close of the bar or the menu button (Alt+F4 once a click gave it the focus)
+  // is the player's exit, as on the main window; the exit's own close() of them is not spontaneous.
+  if (event->type() == QEvent::Close && event->spontaneous() && (watched == navigation_ || watched == menuButton_)) {
+    event->ignore();
+    requestExit();
+    return true;
+  }
   if (watched == h264Screen_) {
     switch (event->type()) {
       case QEvent::Wheel: {

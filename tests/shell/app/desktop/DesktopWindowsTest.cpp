@@ -213,6 +213,24 @@ TEST_F(ManagedDesktopTest, PictureKeysWorkAfterTheMouseBroughtTheControlBar) {
   EXPECT_NE(shell.player->state().playing.mediaID, before);
 }
 
+// Alt+F4 once a click gave the control bar the focus is the player's exit, as on the main window
+// (the bar had closed by itself and come back with the mouse, the player living on).
+TEST_F(ManagedDesktopTest, AltF4WithTheFocusOnTheBarEndsThePlayer) {
+  ShellUnderTest shell;
+  signIn(shell, *headend);
+  playChannel(shell, "ch-news");
+  desktop().moveTo(900, 500);
+  desktop().moveTo(960, 540);
+  ASSERT_TRUE(waitUntil([&] { return desktop().find("navigation").has_value(); }));
+  const auto bar = desktop().find("navigation");
+  desktop().click(bar->x + 4, bar->y + 4);
+  ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == "navigation"; })) << desktop().focusTitle();
+  QSignalSpy exited(&shell.player->window(), &mainPlayer::exited);
+  desktop().key("alt+F4");
+  ASSERT_TRUE(waitUntil([&] { return !exited.isEmpty(); }, 30000)) << "Alt+F4 on the bar did not end the player";
+  EXPECT_TRUE(waitUntil([&] { return viewerProcessesLeft() == 0; })) << "the viewer or its spare lives on";
+}
+
 // Ctrl+R from the X server starts and stops a recording; the next one is finished by Alt+F4 on the
 // main window (the player's exit), and ffprobe reads the file whole.
 TEST_F(ManagedDesktopTest, CtrlRRecordsTheChannelAndTheExitFinishesTheRecording) {
