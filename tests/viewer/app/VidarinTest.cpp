@@ -369,7 +369,11 @@ class Controller : public ::testing::Test {
         name, "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 " +
                   pictureOptions + "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
   }
-  static fs::path recordings() { return fs::path(KELVO_TEST_OUTPUT) / "controller-recordings"; }
+  // Each test's own: CTest runs the tests side by side, and each empties its folder first.
+  static fs::path recordings() {
+    return fs::path(KELVO_TEST_OUTPUT) / "controller-recordings" /
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
   std::optional<winmsg::Message> last(winmsg::MessageId id) const {
     for (auto it = seen.rbegin(); it != seen.rend(); ++it)
       if (it->message == id) return *it;
