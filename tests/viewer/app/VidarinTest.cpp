@@ -369,6 +369,16 @@ class Controller : public ::testing::Test {
         name, "-f lavfi -i testsrc=size=320x180:rate=25 -f lavfi -i sine=frequency=500:sample_rate=48000 -t 6 " +
                   pictureOptions + "-c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
   }
+  // A controller reading `channel` as a live channel and recording into this test's emptied folder.
+  std::unique_ptr<Vidarin> recordingLive(ScriptedChannel& channel, bool timeshift = false) {
+    fs::remove_all(recordings());
+    fs::create_directories(recordings());
+    auto v = controller();
+    if (timeshift) v->enableTimeshift(TimeshiftStore::Limits{}, "");
+    v->setRecordingFolder(recordings().string());
+    v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+    return v;
+  }
   // Each test's own: CTest runs the tests side by side, and each empties its folder first.
   static fs::path recordings() {
     return fs::path(KELVO_TEST_OUTPUT) / "controller-recordings" /
@@ -590,12 +600,8 @@ TEST_F(Controller, ChannelDigitsShowAndGo) {
 TEST_F(Controller, ARecordingStoppedBeforeTheChannelIsKnownNeverStarts) {
   const MediaFixture::Title& t = liveTitle();
   ASSERT_TRUE(t.hasVideo && t.hasAudio);
-  fs::remove_all(recordings());
-  fs::create_directories(recordings());
   ScriptedChannel channel;
-  auto v = controller();
-  v->setRecordingFolder(recordings().string());
-  v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+  auto v = recordingLive(channel);
   ASSERT_TRUE(channel.accept());
   v->startRecording(5);
   v->stopRecording();
@@ -618,12 +624,8 @@ TEST_F(Controller, AChannelOfOneStreamIsRecorded) {
   for (const bool picture : {true, false}) {
     SCOPED_TRACE(picture ? "picture only" : "sound only");
     seen.clear();
-    fs::remove_all(recordings());
-    fs::create_directories(recordings());
     ScriptedChannel channel;
-    auto v = controller();
-    v->setRecordingFolder(recordings().string());
-    v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+    auto v = recordingLive(channel);
     ASSERT_TRUE(channel.accept());
     v->startRecording(6);
     ASSERT_TRUE(channel.describe(t, picture, !picture));
@@ -681,13 +683,8 @@ TEST_F(Controller, PicturesSentInPiecesArePlayedKeptAndRecordedWhole) {
     return u.video && u.data.size() > std::size_t(AccessUnitJoiner::kFullPiece);
   });
   ASSERT_GT(large, 100) << "pictures larger than one wire unit";
-  fs::remove_all(recordings());
-  fs::create_directories(recordings());
   ScriptedChannel channel;
-  auto v = controller();
-  v->enableTimeshift(TimeshiftStore::Limits{}, "");
-  v->setRecordingFolder(recordings().string());
-  v->openStream(("rvs://127.0.0.1:" + std::to_string(channel.port()) + "/live").c_str(), 0, 1);
+  auto v = recordingLive(channel, true);
   ASSERT_TRUE(channel.accept());
   v->startRecording(9);
   ASSERT_TRUE(channel.describe(t, true, true));
