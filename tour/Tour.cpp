@@ -97,8 +97,8 @@ qint64 Tour::untilPicture(DemoPlayer& p, const QElapsedTimer& since, const QVect
 
 void Tour::rest(DemoPlayer& p) {
   PlayerAssembly& player = p.player();
-  if (player.streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Playing)
-    player.streamingPlayer().stopPlaying();
+  if (kelvotest::viewerOf(player).PlayerCurrentStatus() == h264Player::Status::Playing)
+    kelvotest::viewerOf(player).stopPlaying();
   player.mediaPlayer().stopPlaying();
   player.mediaPlayer().unloadContent();
   waitUntil([&] { return !player.viewerSpawner().isRunning(); }, 10000);
@@ -227,7 +227,7 @@ void Tour::channelUp(DemoPlayer& p) {
   const QString line = QStringLiteral(
       "Page Down while the news plays tunes the next channel of the guide without "
       "going back to it: \"Kelvo Sports\" plays.");
-  h264Player& viewer = p.player().streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(p.player());
   if (viewer.PlayerCurrentStatus() != h264Player::Status::Playing)
     return notShown(title, line, QStringLiteral("no live channel was playing"));
   const QString before = viewer.currentUrl();
@@ -246,7 +246,7 @@ void Tour::channelUp(DemoPlayer& p) {
   shown(title,
         QStringLiteral("Page Down while the news plays tunes the next channel of the guide without going back to "
                        "it: \"%1\" plays.")
-            .arg(p.player().state().video_name),
+            .arg(kelvotest::stateOf(p.player()).video_name),
         QStringLiteral("channel-up"));
 }
 
@@ -265,7 +265,7 @@ void Tour::freeTitle(DemoPlayer& p) {
                        "advertisements."),
         QStringLiteral("catalogue"));
   PlayerAssembly& player = p.player();
-  h264Player& viewer = player.streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(player);
   const QVector<QRgb> guide = pictureArea(p);
   QElapsedTimer t;
   t.start();
@@ -289,7 +289,7 @@ void Tour::freeTitle(DemoPlayer& p) {
     shown(QStringLiteral("Paused"),
           QStringLiteral("Space pauses at %1: the viewer process has ended, the bar shows the play button in place of "
                          "pause.")
-              .arg(h264Player::TimeString(viewer.currentPosition())),
+              .arg(PlaybackTimes::TimeString(viewer.currentPosition())),
           QStringLiteral("paused"));
   else
     notShown(QStringLiteral("Paused"), {}, QStringLiteral("space did not pause"));
@@ -359,11 +359,11 @@ void Tour::preRoll(DemoPlayer& p) {
       "first, with the bar's buttons hidden while it runs.");
   rest(p);
   PlayerAssembly& player = p.player();
-  ViewerRuns starts(player.streamingPlayer());
+  ViewerRuns starts(kelvotest::viewerOf(player));
   const QVector<QRgb> guide = pictureArea(p);
   if (!p.shell().click(QStringLiteral("vod-preroll")))
     return notShown(title, line, QStringLiteral("the item could not be clicked"));
-  if (!waitUntil([&] { return starts.names.contains(QStringLiteral("ad_1")) && player.state().ad_playing; }, 30000))
+  if (!waitUntil([&] { return starts.names.contains(QStringLiteral("ad_1")) && kelvotest::stateOf(player).ad_playing; }, 30000))
     return notShown(title, line, QStringLiteral("no advertisement started"));
   QElapsedTimer t;
   t.start();
@@ -391,14 +391,14 @@ void Tour::intervalAdvertisement(DemoPlayer& p) {
   const QString title = QStringLiteral("Interval advertisement");
   rest(p);
   PlayerAssembly& player = p.player();
-  ViewerRuns starts(player.streamingPlayer());
+  ViewerRuns starts(kelvotest::viewerOf(player));
   if (!p.shell().click(QStringLiteral("vod-interval")))
     return notShown(title, {}, QStringLiteral("the item could not be clicked"));
   QVector<QRgb> programme;
   if (!waitUntil(
           [&] {
             if (starts.names.size() < 2) programme = pictureArea(p);
-            return starts.names.size() >= 2 && player.state().ad_playing;
+            return starts.names.size() >= 2 && kelvotest::stateOf(player).ad_playing;
           },
           60000))
     return notShown(title, {}, QStringLiteral("no advertisement interrupted the title"));
@@ -430,7 +430,7 @@ void Tour::bitrateSwitch(DemoPlayer& p) {
                            "picture stays a black box).")
                            .arg(kSlowRvsKbps);
   PlayerAssembly& player = p.player();
-  h264Player& viewer = player.streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(player);
   if (!p.shell().openPage(QStringLiteral("catalogue.html")))
     return notShown(title, line, QStringLiteral("the catalogue did not open"));
   if (!p.shell().click(QStringLiteral("vod-abr")))
@@ -475,7 +475,7 @@ void Tour::bitrateSwitch(DemoPlayer& p) {
       30000);
   pump(500);
   shown(QStringLiteral("After the switch"),
-        QStringLiteral("The 800 kbit/s stream plays on from %1.").arg(h264Player::TimeString(viewer.startPosition())),
+        QStringLiteral("The 800 kbit/s stream plays on from %1.").arg(PlaybackTimes::TimeString(viewer.startPosition())),
         QStringLiteral("after-switch"));
 }
 

@@ -12,7 +12,8 @@
 
 #include "bench/shell/MedianLine.h"
 #include "bench/shell/ProcessMemory.h"
-#include "shell/guide/WarmViewerSpawner.h"
+#include "shell/playback/WarmViewerSpawner.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -50,7 +51,7 @@ void blank(ShellUnderTest& shell) {
 
 // Stops what plays and waits until the picture area is blank again.
 void rest(ShellUnderTest& shell) {
-  shell.player->streamingPlayer().stopPlaying();
+  kelvotest::viewerOf(*shell.player).stopPlaying();
   blank(shell);
 }
 
@@ -71,7 +72,7 @@ int main() {
     std::printf("bench_shell_play: the sign-in did not reach the guide\n");
     return 0;
   }
-  h264Player& viewer = shell.player->streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(*shell.player);
   std::vector<double> live, title, resume, pause, plain;
 
   for (int i = 0; i < kRuns; ++i) {
@@ -95,7 +96,7 @@ int main() {
 
   shell.openPage("catalogue.html");
   for (int i = 0; i < kRuns; ++i) {
-    shell.player->state().video_name.clear();  // a fresh choice, not a resume
+    shell.player->playback().stop();  // a fresh choice, not a resume
     QElapsedTimer t;
     QVector<QRgb> guide;
     shell.click("vod-free", [&] {

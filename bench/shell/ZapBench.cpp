@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/shell/MedianLine.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -48,7 +49,7 @@ int colours(const QRect& area) {
 // sampled when the new viewer announces itself (the old one has gone by then), and the new
 // channel's picture is what differs from that.
 double zap(ShellUnderTest& shell, const std::function<void()>& key) {
-  h264Player& viewer = shell.player->streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(*shell.player);
   QVector<QRgb> held;
   QObject context;
   QObject::connect(&viewer, &h264Player::notification, &context, [&](quint64 message, qint64, qint64) {
@@ -148,7 +149,7 @@ int main() {
       typed.push_back(zap(shell, [&] { QTest::keyClick(picture, Qt::Key_Return); }));
       kelvotest::pump(1000);
     }
-    shell.player->streamingPlayer().stopPlaying();
+    kelvotest::viewerOf(*shell.player).stopPlaying();
   }
 
   const QString media = DemoHeadend::sampleMedia() + QStringLiteral("/channel_1.ts");

@@ -14,8 +14,8 @@
 #include "shell/library/forms/queue.h"
 #include "shell/session/DataPathChange.h"
 #include "shell/session/forms/WindowStack.h"
-#include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/navigation.h"
+#include "shell/session/forms/popupwindow.h"
 
 namespace {
 
@@ -53,10 +53,13 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   playbackOptions.bitrateQuietMs = options.bitrateQuietMs;
   playback_ = std::make_unique<StreamPlayback>(
       StreamPlayback::Parts{viewerSpawner_, *windowPlayback_, guideView_, *messages_, bar,
-                            [this] { return mediaPlayer_.currentPlayingMedia().has_value(); }},
+                            [this] { return mediaPlayer_.currentPlayingMedia().has_value(); },
+                            // Recordings of live channels go into the movie cache, where the library finds them.
+                            [this] { return settings_.mediaPath(); },
+                            [](const QString& folder) { return SystemVolumeQuery().volumeAt(folder).bytesFree; }},
       playbackOptions);
-  h264Player* streamingPlayer = &playback_->viewer();
-  TransportControls* transport = &playback_->transport();
+  transport_ = std::make_unique<TransportControls>(*playback_, bar, guideView_, *windowPlayback_);
+  TransportControls* transport = transport_.get();
 
   MpvMediaControl::Options mpv;
   mpv.audioOutput = options.audioOutput;
@@ -90,41 +93,34 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   connect(&w, &mainPlayer::pictureKey, transport, &TransportControls::pictureKey);
   connect(&w, &mainPlayer::pictureDoubleClicked, transport, &TransportControls::pictureDoubleClicked);
   connect(&w, &mainPlayer::pictureResized, this, [this] {
-    if (playback_->transport().pictureResized()) window_->h264Screen()->setFocus();
+    if (transport_->pictureResized()) window_->h264Screen()->setFocus();
   });
   connect(&w, &mainPlayer::menuButtonClicked, transport, &TransportControls::menuClicked);
   // The sound keys and the wheel, over the picture area and over the local player's picture.
   volumeSettings_ = std::make_unique<VolumeSettings>(
       options.volumeSettingsPath.isEmpty() ? VolumeSettings::defaultPath() : options.volumeSettingsPath);
   volumeSettings_->load();
-  volume_ = std::make_unique<VolumeControl>(*volumeSettings_, *streamingPlayer, wmpPlayer_);
+  volume_ = std::make_unique<VolumeControl>(
+      *volumeSettings_, [this](int level, bool muted, bool show) { playback_->setSound(level, muted, show); },
+      wmpPlayer_);
   transport->setVolume(volume_.get());
   transport->setLocalPlayback(&mediaPlayer_);
   connect(&w, &mainPlayer::pictureWheel, this, [this](int notches) { volume_->wheel(notches); });
   // Over the local player's picture the same keys as over the stream's (pause, play on, stop, sound).
   connect(wmpPlayer_->widget(), &MpvVideoSurface::keyTyped, this,
-          [this](const QString& text) { playback_->transport().pictureKey(text, false); });
+          [this](const QString& text) { transport_->pictureKey(text, false); });
   connect(wmpPlayer_->widget(), &MpvVideoSurface::wheelTurned, this, [this](int notches) { volume_->wheel(notches); });
   // Zapping: a channel change takes the road of a click on the channel in the guide.
   ChannelZapper::Hooks zap;
-  zap.liveChannelPlaying = [this] { return playback_->liveChannelPlaying(); };
-  zap.current = [this] { return playback_->playing(); };
+  zap.liveChannelPlaying = [this] { return playback_->snapshot().liveChannel; };
+  zap.current = [this] { return playback_->snapshot().programme; };
   zap.tune = [this](const MediaInfo& item) { selection_->select(item); };
-  zap.showDigits = [this](int number, int digits) { playback_->viewer().showChannelDigits(number, digits); };
+  zap.showDigits = [this](int number, int digits) { playback_->showChannelDigits(number, digits); };
   zapper_ = std::make_unique<ChannelZapper>(std::move(zap));
   transport->setZapper(zapper_.get());
   connect(&w, &mainPlayer::pictureKeyCode, transport, &TransportControls::pictureKeyCode);
-  // Recording the live channel into the movie cache, where the library finds it.
-  streamingPlayer->recordingFolder = [this] { return settings_.mediaPath(); };
-  ChannelRecording::Hooks rec;
-  rec.mediaPath = [this] { return settings_.mediaPath(); };
-  rec.freeBytes = [](const QString& folder) { return SystemVolumeQuery().volumeAt(folder).bytesFree; };
-  rec.playing = [this]() -> const MediaInfo& { return playback_->playing(); };
-  rec.liveChannelPlaying = [this] { return playback_->liveChannelPlaying(); };
-  rec.restartViewer = [this] { playback_->notifications().restartOnCurrentServer(0); };
-  recording_ = std::make_unique<ChannelRecording>(*streamingPlayer, *messages_, bar, std::move(rec));
-  connect(&w, &mainPlayer::recordKeyPressed, recording_.get(), &ChannelRecording::toggle);
-  connect(recording_.get(), &ChannelRecording::finished, this, [this](const MediaInfo& recording, bool told) {
+  connect(&w, &mainPlayer::recordKeyPressed, playback_.get(), &StreamPlayback::toggleRecording);
+  connect(playback_.get(), &StreamPlayback::recordingFinished, this, [this](const MediaInfo& recording, bool told) {
     // The library may have found the growing file already; either way the subscriber hears where it is.
     const bool added = library_ && library_->navigator().addToPlayList(recording, false);
     if (!told) messages_->showMessage(recording.mediaTitle + (added ? MediaLibraryNavigator::addedSuffix()
@@ -132,7 +128,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   });
   connect(signIn_.get(), &SignInFlow::signedIn, this, &PlayerAssembly::wireControlBar);
   // The first play of the session finds a viewer standing by, as every later one does.
-  connect(signIn_.get(), &SignInFlow::signedIn, streamingPlayer, &h264Player::prepareViewer);
+  connect(signIn_.get(), &SignInFlow::signedIn, playback_.get(), &StreamPlayback::prepareViewer);
 
   flow_ = std::make_unique<PlayFlow>(PlayFlow::Parts{*playback_, settings_,
                                                      [this](const QString& a) { return sessionData_.getXMLAttributes(a); },
@@ -175,7 +171,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
 
   // Media keys, desktop sound menus and the screen saver see the playback over the session bus.
   desktopPlayback_ = std::make_unique<ShellDesktopPlayback>(ShellDesktopPlayback::Parts{
-      *playback_, *wmpPlayer_, mediaPlayer_, *zapper_, *volume_,
+      *playback_, *transport_, *wmpPlayer_, mediaPlayer_, *zapper_, *volume_,
       [this] {
         window_->show();
         window_->raise();
@@ -211,10 +207,10 @@ void PlayerAssembly::start() {
 
 bool PlayerAssembly::changeDataPath(const QString& volumeRoot) {
   const DataPathChangeResult r = ::changeDataPath(settings_, volumeRoot, queue_->IsDownloadingMedia(), settingsPath_,
-                                                  recording_->state() != ChannelRecording::State::Off);
+                                                  playback_->snapshot().recording.state != PlaybackSnapshot::RecordingStage::Off);
   General::showMessage(r.message);
   // The spare standing by was given the old folder for recordings: one with the new folder replaces it.
-  if (r.ok) playback_->viewer().prepareViewer();
+  if (r.ok) playback_->prepareViewer();
   return r.ok;
 }
 
@@ -244,14 +240,14 @@ void PlayerAssembly::wireControlBar() {
   navigation* bar = window_->navigationBar();
   if (controlBarWired_ || !bar) return;
   controlBarWired_ = true;
-  connect(bar, &navigation::rewindClicked, &playback_->transport(), &TransportControls::rewindClicked);
-  connect(bar, &navigation::playClicked, &playback_->transport(), &TransportControls::playClicked);
-  connect(bar, &navigation::pauseClicked, &playback_->transport(), &TransportControls::pauseClicked);
-  connect(bar, &navigation::forwardClicked, &playback_->transport(), &TransportControls::fastForwardClicked);
-  connect(bar, &navigation::stopClicked, &playback_->transport(), &TransportControls::stopClicked);
-  connect(bar, &navigation::liveClicked, &playback_->transport(), &TransportControls::liveClicked);
-  connect(bar, &navigation::recordClicked, recording_.get(), &ChannelRecording::toggle);
-  connect(bar, &navigation::timeshiftPositionChosen, &playback_->transport(),
+  connect(bar, &navigation::rewindClicked, transport_.get(), &TransportControls::rewindClicked);
+  connect(bar, &navigation::playClicked, transport_.get(), &TransportControls::playClicked);
+  connect(bar, &navigation::pauseClicked, transport_.get(), &TransportControls::pauseClicked);
+  connect(bar, &navigation::forwardClicked, transport_.get(), &TransportControls::fastForwardClicked);
+  connect(bar, &navigation::stopClicked, transport_.get(), &TransportControls::stopClicked);
+  connect(bar, &navigation::liveClicked, transport_.get(), &TransportControls::liveClicked);
+  connect(bar, &navigation::recordClicked, playback_.get(), &StreamPlayback::toggleRecording);
+  connect(bar, &navigation::timeshiftPositionChosen, transport_.get(),
           &TransportControls::timeshiftPositionChosen);
 }
 
@@ -308,10 +304,10 @@ void PlayerAssembly::deleteRecording(const MediaInfo& media, std::function<void(
                       [self, video, removed](bool yes) {
                         if (!self || !yes) return;
                         // The recording under way stops first: the viewer would go on filling a deleted file.
-                        ChannelRecording& recording = *self->recording_;
-                        if (recording.state() != ChannelRecording::State::Off &&
-                            QFileInfo(recording.filePath()) == QFileInfo(video))
-                          recording.discard();
+                        const PlaybackSnapshot::RecordingFigures recording = self->playback_->snapshot().recording;
+                        if (recording.state != PlaybackSnapshot::RecordingStage::Off &&
+                            QFileInfo(recording.filePath) == QFileInfo(video))
+                          self->playback_->discardRecording();
                         if (self->mediaPlayer_.isCurrentFileLoaded(video)) self->mediaPlayer_.unloadContent();
                         QFile::remove(video + QStringLiteral(".pos"));
                         if (QFile::remove(video) || !QFileInfo::exists(video))

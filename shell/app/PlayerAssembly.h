@@ -11,13 +11,12 @@
 #include "shell/app/MainWindowPlayback.h"
 #include "shell/app/ShellDesktopPlayback.h"
 #include "shell/desktop/DesktopIntegration.h"
-#include "shell/guide/ChannelRecording.h"
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/GuideSelection.h"
+#include "shell/guide/LocalBarTimes.h"
 #include "shell/guide/OnScreenControls.h"
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/WarmViewerSpawner.h"
-#include "shell/guide/StreamPlayback.h"
+#include "shell/guide/TransportControls.h"
 #include "shell/guide/VolumeControl.h"
 #include "shell/guide/VolumeSettings.h"
 #include "shell/guide/download/DownloadQueue.h"
@@ -26,7 +25,6 @@
 #include "shell/guide/forms/QtFlowDialogs.h"
 #include "shell/guide/forms/QtShellMessages.h"
 #include "shell/guide/local/LocalPlaybackEvents.h"
-#include "shell/guide/LocalBarTimes.h"
 #include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/local/forms/MpvMediaControl.h"
 #include "shell/guide/model/GuidePanelModel.h"
@@ -34,6 +32,8 @@
 #include "shell/library/forms/mediaLibrary.h"
 #include "shell/library/forms/queue.h"
 #include "shell/library/ftp/Quorvex.h"
+#include "shell/playback/StreamPlayback.h"
+#include "shell/playback/WarmViewerSpawner.h"
 #include "shell/session/CTimeout.h"
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/SessionData.h"
@@ -53,12 +53,12 @@ class PlayerAssembly : public QObject {
     // Where the sound level and mute are kept between runs; empty for the user's config folder.
     QString volumeSettingsPath;
     // A broken programme stream is tried again on this schedule before the stop sequence runs.
-    StreamReconnect::Schedule reconnect;
+    ReconnectSchedule reconnect;
     // Step back up to a higher bitrate after a quiet minute (the subscriber's opt-in).
     bool bitrateBackUp = false;
     // The bus the desktop integration publishes on; empty for the session bus.
     QString desktopBusAddress;
-    int bitrateQuietMs = BitrateRecovery::kQuietMs;
+    int bitrateQuietMs = StreamPlayback::Options::kBitrateQuietMs;
   };
 
   explicit PlayerAssembly(Options options, QObject* parent = nullptr);
@@ -72,20 +72,16 @@ class PlayerAssembly : public QObject {
   mainPlayer& window() { return *window_; }
   movieGuide* guide() const { return guideView_.guide(); }
   StreamPlayback& playback() { return *playback_; }
-  h264Player& streamingPlayer() { return playback_->viewer(); }
+  TransportControls& transport() { return *transport_; }
   ViewerSpawner& viewerSpawner() { return viewerSpawner_; }
   PlayerAdaptor& mediaPlayer() { return mediaPlayer_; }
   MpvMediaControl& wmpPlayer() { return *wmpPlayer_; }
   PlayFlow& playFlow() { return *flow_; }
   DownloadQueue& downloads() { return *queue_; }
   GuideSelection& selection() { return *selection_; }
-  GuideState& state() { return playback_->state(); }
   GuidePanelModel& panel() { return panel_; }
-  Advertisements& ads() { return playback_->ads(); }
-  StreamReconnect& reconnect() { return playback_->reconnect(); }
   DesktopIntegration& desktop() { return *desktop_; }
   ChannelZapper& zapper() { return *zapper_; }
-  ChannelRecording& recording() { return *recording_; }
   VolumeControl& volume() { return *volume_; }
   QtFlowDialogs& dialogs() { return *dialogs_; }
   QtShellMessages& messages() { return *messages_; }
@@ -121,6 +117,7 @@ class PlayerAssembly : public QObject {
   std::unique_ptr<QtFlowDialogs> dialogs_;
   WarmViewerSpawner viewerSpawner_;
   std::unique_ptr<StreamPlayback> playback_;
+  std::unique_ptr<TransportControls> transport_;
   MpvMediaControl* wmpPlayer_ = nullptr;
   PlayerAdaptor mediaPlayer_;
   CTimeout mediaClipTimer_{1};
@@ -134,7 +131,6 @@ class PlayerAssembly : public QObject {
   std::unique_ptr<VolumeSettings> volumeSettings_;
   std::unique_ptr<VolumeControl> volume_;
   std::unique_ptr<ChannelZapper> zapper_;
-  std::unique_ptr<ChannelRecording> recording_;
   std::unique_ptr<PlayFlow> flow_;
   Quorvex quorvexEngine_;
   std::unique_ptr<DownloadQueue> queue_;

@@ -8,31 +8,38 @@
 #include <cmath>
 
 #include "shell/guide/ChannelZapper.h"
-#include "shell/guide/StreamPlayback.h"
+#include "shell/guide/TransportControls.h"
 #include "shell/guide/VolumeControl.h"
 #include "shell/guide/local/MediaControl.h"
 #include "shell/guide/local/PlayerAdaptor.h"
-#include "winmsg/Messages.h"
+#include "shell/playback/StreamPlayback.h"
 
 ShellDesktopPlayback::ShellDesktopPlayback(Parts parts, QObject* parent) : DesktopPlayback(parent), p_(std::move(parts)) {
-  connect(&p_.playback.viewer(), &h264Player::statusChanged, this, &DesktopPlayback::changed);
-  // The length and the live-or-not of a programme come with its duration notice.
-  connect(&p_.playback.viewer(), &h264Player::notification, this, [this](quint64 message) {
-    if (message == winmsg::WM_VIEWER_DURATION) emit changed();
-  });
+  connect(&p_.playback, &StreamPlayback::changed, this, &ShellDesktopPlayback::followStream);
   connect(&p_.local, &MediaControl::playStateChanged, this, &DesktopPlayback::changed);
-  connect(&p_.playback.viewer(), &h264Player::timeshiftAvailabilityChanged, this, &DesktopPlayback::changed);
 }
 
-bool ShellDesktopPlayback::canSeek() const { return viewerHolds() && p_.playback.viewer().timeshiftAvailable(); }
+void ShellDesktopPlayback::followStream() {
+  // The stream's notices come every second; the desktop hears of what it shows (a store's growing
+  // span is read with the position, when asked).
+  const Announced now{state(), title(), canSeek(), canSeek() ? 0 : lengthMs()};
+  if (now == announced_) return;
+  announced_ = now;
+  emit changed();
+}
+
+bool ShellDesktopPlayback::canSeek() const {
+  const PlaybackSnapshot now = p_.playback.snapshot();
+  return now.holdsProgramme && now.timeshift.available;
+}
 
 void ShellDesktopPlayback::seekBy(qint64 offsetMs) {
   if (!canSeek()) return;
   const qint64 seconds = offsetMs / 1000;
-  if (seconds != 0) p_.playback.viewer().timeshiftStep(int(std::clamp<qint64>(seconds, -86400, 86400)));
+  if (seconds != 0) p_.playback.step(int(std::clamp<qint64>(seconds, -86400, 86400)));
 }
 
-bool ShellDesktopPlayback::viewerHolds() const { return p_.playback.holdsProgramme(); }
+bool ShellDesktopPlayback::viewerHolds() const { return p_.playback.snapshot().holdsProgramme; }
 
 DesktopPlayback::State ShellDesktopPlayback::localState() const {
   switch (p_.local.playState()) {
@@ -51,27 +58,29 @@ DesktopPlayback::State ShellDesktopPlayback::localState() const {
 }
 
 DesktopPlayback::State ShellDesktopPlayback::state() const {
-  if (viewerHolds())
-    return p_.playback.viewer().PlayerCurrentStatus() == h264Player::Status::Playing ? State::Playing : State::Paused;
+  const PlaybackSnapshot now = p_.playback.snapshot();
+  if (now.holdsProgramme) return now.paused ? State::Paused : State::Playing;
   return localState();
 }
 
 QString ShellDesktopPlayback::title() const {
-  if (viewerHolds()) return p_.playback.state().video_name.isEmpty() ? p_.playback.playing().mediaTitle : p_.playback.state().video_name;
+  if (viewerHolds()) return p_.playback.snapshot().title;
   if (localState() == State::Idle) return {};
   if (const auto item = p_.localPlayer.currentPlayingMedia(); item && !item->mediaTitle.isEmpty()) return item->mediaTitle;
   return QFileInfo(QUrl::fromUserInput(p_.local.URL()).path()).completeBaseName();
 }
 
 qint64 ShellDesktopPlayback::lengthMs() const {
-  if (canSeek()) return p_.playback.viewer().storedSpanMs();
-  if (viewerHolds()) return std::max<qint64>(0, p_.playback.viewer().duration()) * 1000;
+  const PlaybackSnapshot now = p_.playback.snapshot();
+  if (now.holdsProgramme && now.timeshift.available) return now.timeshift.spanMs;
+  if (now.holdsProgramme) return std::max<qint64>(0, now.lengthSeconds) * 1000;
   return localState() == State::Idle ? 0 : qint64(p_.local.duration() * 1000);
 }
 
 qint64 ShellDesktopPlayback::positionMs() const {
-  if (canSeek()) return p_.playback.viewer().storedPositionMs();
-  if (viewerHolds()) return p_.playback.viewer().currentPosition() * 1000;
+  const PlaybackSnapshot now = p_.playback.snapshot();
+  if (now.holdsProgramme && now.timeshift.available) return now.timeshift.positionMs;
+  if (now.holdsProgramme) return now.positionSeconds * 1000;
   return localState() == State::Idle ? 0 : qint64(p_.local.currentPosition() * 1000);
 }
 
@@ -83,7 +92,7 @@ std::optional<double> ShellDesktopPlayback::volume() const {
 
 void ShellDesktopPlayback::play() {
   if (viewerHolds()) {
-    if (p_.playback.viewer().PlayerCurrentStatus() == h264Player::Status::Paused) p_.playback.transport().playClicked();
+    if (p_.playback.snapshot().paused) p_.transport.playClicked();
   } else if (localState() != State::Idle) {
     p_.local.play();
   }
@@ -91,7 +100,7 @@ void ShellDesktopPlayback::play() {
 
 void ShellDesktopPlayback::pause() {
   if (viewerHolds()) {
-    if (p_.playback.viewer().PlayerCurrentStatus() == h264Player::Status::Playing) p_.playback.transport().pauseClicked();
+    if (!p_.playback.snapshot().paused) p_.transport.pauseClicked();
   } else if (localState() == State::Playing) {
     p_.local.pause();
   }
@@ -103,7 +112,7 @@ void ShellDesktopPlayback::playPause() {
 }
 
 void ShellDesktopPlayback::stop() {
-  if (viewerHolds()) p_.playback.transport().stopClicked();
+  if (viewerHolds()) p_.transport.stopClicked();
   else if (localState() != State::Idle) p_.localPlayer.stopPlaying();
 }
 

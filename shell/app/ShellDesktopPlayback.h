@@ -2,6 +2,8 @@
 // the local player; channel up and down through the zapper; the subscriber's sound level.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 #include "shell/desktop/DesktopPlayback.h"
@@ -10,6 +12,7 @@ class ChannelZapper;
 class MediaControl;
 class PlayerAdaptor;
 class StreamPlayback;
+class TransportControls;
 class VolumeControl;
 
 class ShellDesktopPlayback : public DesktopPlayback {
@@ -17,6 +20,8 @@ class ShellDesktopPlayback : public DesktopPlayback {
  public:
   struct Parts {
     StreamPlayback& playback;
+    // Play, pause and stop as the bar's buttons do them.
+    TransportControls& transport;
     MediaControl& local;
     PlayerAdaptor& localPlayer;
     ChannelZapper& zapper;
@@ -50,6 +55,16 @@ class ShellDesktopPlayback : public DesktopPlayback {
 
  private:
   bool viewerHolds() const;
+  void followStream();
+
+  // What the desktop was last told of the stream.
+  struct Announced {
+    State state = State::Idle;
+    QString title;
+    bool canSeek = false;
+    qint64 lengthMs = 0;
+    bool operator==(const Announced&) const = default;
+  } announced_;
   State localState() const;
 
   Parts p_;

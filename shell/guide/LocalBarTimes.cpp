@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "shell/guide/h264Player.h"
 #include "shell/guide/local/MediaControl.h"
 #include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/playback/PlaybackTimes.h"
 #include "shell/session/ControlBarModel.h"
 
 LocalBarTimes::LocalBarTimes(PlayerAdaptor& local, ControlBarModel& bar, QObject* parent)
@@ -20,8 +20,8 @@ void LocalBarTimes::tick() {
   if (!control || !local_.holdsTitle()) return;
   const double total = control->duration();
   const double at = control->currentPosition();
-  bar_.setCurrentTime(h264Player::TimeString(qint64(std::floor(std::max(at, 0.0)))));
-  bar_.setTotalTime(total > 0 ? h264Player::TimeString(qint64(std::llround(total))) : ControlBarModel::clearedTotalTime());
+  bar_.setCurrentTime(PlaybackTimes::TimeString(qint64(std::floor(std::max(at, 0.0)))));
+  bar_.setTotalTime(total > 0 ? PlaybackTimes::TimeString(qint64(std::llround(total))) : ControlBarModel::clearedTotalTime());
   bar_.setTimesVisible(true);
   bar_.setSlashVisible(total > 0);
 }

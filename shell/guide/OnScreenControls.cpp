@@ -2,16 +2,18 @@
 #include "shell/guide/OnScreenControls.h"
 
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/StreamPlayback.h"
 #include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/model/GuideView.h"
 #include "shell/guide/model/PlaybackWindow.h"
+#include "shell/playback/ControlBarOffer.h"
+#include "shell/playback/StreamPlayback.h"
 #include "shell/session/ControlBarModel.h"
 
 bool OnScreenControls::programmePlaying() const {
   // A paused stream (an on-demand title, or a live channel held in its timeshift store) keeps its
   // bar in sight: the play button is what the subscriber reaches for next.
-  return playback_.viewer().PlayerCurrentStatus() == h264Player::Status::Playing || local_.holdsTitle();
+  const PlaybackSnapshot now = playback_.snapshot();
+  return (now.holdsProgramme && !now.paused) || local_.holdsTitle();
 }
 
 bool OnScreenControls::ppvConfirmationOpen() const { return flow_.step() == PlayFlow::Step::ConfirmingRental; }
@@ -27,14 +29,13 @@ void OnScreenControls::leaveMediaFullScreen() {
 
 void OnScreenControls::showPlaybackControls() {
   const bool guideHidden = !guide_.isGuideVisible();
-  if (playback_.holdsProgramme()) {
+  const PlaybackSnapshot now = playback_.snapshot();
+  if (now.holdsProgramme) {
     bar_.showBar(guideHidden);
     if (guideHidden) {
-      const GuideState& state = playback_.state();
-      const bool transport = state.transportShown();
-      // A live channel kept in the timeshift store has pause, play on and winding too.
-      bar_.setButtonsVisible(transport || (playback_.viewer().timeshiftAvailable() && !state.ad_playing));
-      if (transport) bar_.setSlashVisible(true);
+      const ControlBarOffer offer = controlBarOffer(now);
+      bar_.setButtonsVisible(offer.transportButtons);
+      if (offer.slash) bar_.setSlashVisible(true);
     }
   } else if (local_.holdsTitle() && guideHidden && !mediaFullScreen()) {
     // A title of the movie cache gets the bar too: pause, play on and stop under the subscriber's hand.
@@ -51,7 +52,7 @@ void OnScreenControls::hidePlaybackControls() { bar_.hideBar(); }
 void OnScreenControls::dropQuestions() { flow_.abandon(); }
 
 void OnScreenControls::shutDown() {
-  playback_.viewer().unloadContent();
+  playback_.shutDown();
   local_.saveBookmark();
   if (cancelDownload_ && downloading_ && downloading_()) cancelDownload_();
 }

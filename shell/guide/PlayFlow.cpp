@@ -1,7 +1,6 @@
 // The play flow: turns a chosen guide item into playback.
 #include "shell/guide/PlayFlow.h"
 
-#include "shell/guide/StreamPlayback.h"
 #include "shell/guide/feed/AESDecrypt.h"
 #include "shell/guide/feed/AddressKey.h"
 #include "shell/guide/feed/AdvertisingSettings.h"
@@ -16,6 +15,7 @@
 #include "shell/guide/model/GuideView.h"
 #include "shell/guide/model/PlaybackWindow.h"
 #include "shell/guide/model/ShellMessages.h"
+#include "shell/playback/StreamPlayback.h"
 #include "shell/session/ControlBarModel.h"
 #include "shell/session/General.h"
 #include "shell/session/PlayerProperties.h"
@@ -155,11 +155,10 @@ void PlayFlow::afterDownloadedFile() {
 // ---- streams ------------------------------------------------------------------------------------
 
 void PlayFlow::playStream() {
-  GuideState& st = p_.playback.state();
   const MediaInfo& sel = item_;
   // Nothing of what plays changes before this choice is committed (a reconnect during the rental
   // question or the feed's wait restarts what plays, as it is): the address is this run's own.
-  sameTitle_ = st.video_name == sel.mediaTitle;
+  sameTitle_ = p_.playback.snapshot().title == sel.mediaTitle;
   p_.bar.clearTimes();
   p_.bar.setSlashVisible(false);
 
@@ -180,7 +179,7 @@ void PlayFlow::playStream() {
   }
 
   if (!address.startsWith(QLatin1String("rvs"))) {
-    p_.playback.viewer().stopPlaying();
+    p_.playback.yieldToLocalPlayer();
     p_.window.resetPictureArea();
     if (p_.local.currentPlayingMedia()) {
       p_.local.stopPlaying();
@@ -193,10 +192,9 @@ void PlayFlow::playStream() {
       return;
     }
     // A web stream needs no feed: it is committed as it starts in the local player.
-    st.video_name = sel.mediaTitle;
-    st.decrypted_url = address;
+    p_.playback.handOverToWebStream(sel.mediaTitle, address);
     p_.local.setCurrentPlayingItem(sel);
-    p_.local.loadStreamingContent(st.decrypted_url);
+    p_.local.loadStreamingContent(address);
     p_.window.setFullScreenButtonVisible(true);
     p_.guide.hideGuide();
     end();
@@ -309,7 +307,6 @@ void PlayFlow::startRvs() {
 }
 
 void PlayFlow::onFeed(const QString& doc) {
-  GuideState& st = p_.playback.state();
   const MediaInfo& sel = item_;
   const QString token = p_.sessionAttribute(QStringLiteral("secureToken"));
   const StreamServerList list = buildStreamServerList(doc, token, p_.props.addressPassphrase());
@@ -329,34 +326,18 @@ void PlayFlow::onFeed(const QString& doc) {
     end();
     return;
   }
-  // The commit: from here on the programme is this run's, all of it at once (its title, address and
-  // servers, its advertisements, the record of what plays).
-  st.video_name = sel.mediaTitle;
-  st.ladder = {list.streamServers, list.streamBitrates, list.adaptive_streaming, 0};
-  st.decrypted_url = list.decrypted_url;
-
+  // The programme, whole: it is committed to the player at once when it starts (its title, address
+  // and servers, its advertisements, the record of what plays).
+  programme_ = {};
+  programme_.item = sel;
+  programme_.ladder = {list.streamServers, list.streamBitrates, list.adaptive_streaming, 0};
   const AdvertisingSettings ads = readAdvertisingSettings(doc, token, p_.props.addressPassphrase());
-  st.ad_preroll = ads.ad_preroll;
-  st.ad_number = ads.ad_number;
-  st.ad_interval = ads.ad_interval;
-  st.commercial_url = ads.commercial_url;
+  programme_.ads = {ads.ad_preroll, ads.ad_number, ads.ad_interval, ads.commercial_url};
   // An advertisement that cannot play would end the programme it interrupts: without one, none.
   if (ads.commercial == AdvertisingSettings::Commercial::NotDecrypted ||
       ads.commercial == AdvertisingSettings::Commercial::Missing)
-    st.ad_number = 0;
-  st.playing = sel;
-  p_.playback.ads().arm();
-
-  const bool iptv = sel.isLiveChannel();
-  if (iptv && st.decrypted_url.endsWith(QLatin1String("mp4"))) {
-    st.playlist = true;
-    p_.bar.setSlashVisible(false);
-    p_.bar.setTimesVisible(false);
-  } else {
-    st.playlist = false;
-    p_.bar.setSlashVisible(!iptv);
-    p_.bar.setTimesVisible(!iptv);
-  }
+    programme_.ads.count = 0;
+  programme_.looping = sel.isLiveChannel() && list.decrypted_url.endsWith(QLatin1String("mp4"));
 
   if (sameTitle_ && sel.isOnDemand()) {
     setStep(Step::AskingResume);
@@ -371,32 +352,10 @@ void PlayFlow::onFeed(const QString& doc) {
 }
 
 void PlayFlow::startViewer(bool resume) {
-  GuideState& st = p_.playback.state();
-  if (resume) {
-    p_.playback.viewer().loadContentEx(st.decrypted_url, p_.playback.viewer().currentPosition());
-  } else {
-    // A paused viewer would start any address at its own paused position; "from the start" means it.
-    if (p_.playback.viewer().PlayerCurrentStatus() == h264Player::Status::Paused) p_.playback.viewer().stopPlaying();
-    const std::optional<qint64> loopAt =
-        st.playlist ? p_.playback.notifications().timeOfDayStart(st.decrypted_url) : std::nullopt;
-    if (loopAt) {
-      p_.playback.viewer().loadContentEx(st.decrypted_url, *loopAt);
-    } else {
-      p_.playback.viewer().loadContent(st.decrypted_url);
-    }
-  }
-  finishStream();
-}
-
-void PlayFlow::finishStream() {
-  GuideState& st = p_.playback.state();
-  const MediaInfo& sel = item_;
-  p_.bar.showBar();
-  p_.bar.setButtonsVisible(true);
-  const bool transport = st.transportShown();
-  p_.bar.setSlashVisible(transport && !st.playlist);
-  p_.bar.setButtonsVisible(transport);
-  p_.bar.setTitle(sel.mediaTitle);
+  // Resumed where the same title's viewer stands now.
+  std::optional<qint64> at;
+  if (resume) at = p_.playback.snapshot().positionSeconds;
+  p_.playback.play(programme_, at);
   p_.guide.hideGuide();
   end();
 }

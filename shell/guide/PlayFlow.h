@@ -12,6 +12,7 @@
 
 #include "shell/guide/feed/WebServices.h"
 #include "shell/library/MediaInfo.h"
+#include "shell/playback/Programme.h"
 
 class ControlBarModel;
 class FlowDialogs;
@@ -100,10 +101,11 @@ class PlayFlow : public QObject {
   void startRvs();  // steps 11 onwards
   void onFeed(const QString& doc);
   void startViewer(bool resume);
-  void finishStream();
 
   Parts p_;
   MediaInfo item_;  // what this run plays
+  // What its feed said, committed to the player when it starts.
+  Programme programme_;
   Step step_ = Step::Idle;
   quint64 run_ = 0;
   WebServices::RequestId request_ = 0;

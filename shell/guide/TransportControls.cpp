@@ -2,45 +2,36 @@
 #include "shell/guide/TransportControls.h"
 
 #include "shell/guide/ChannelZapper.h"
-#include "shell/guide/StopSequence.h"
 #include "shell/guide/VolumeControl.h"
-#include "shell/guide/h264Player.h"
-#include "shell/guide/model/GuideState.h"
 #include "shell/guide/model/GuideView.h"
 #include "shell/guide/model/LocalPlayback.h"
 #include "shell/guide/model/PlaybackWindow.h"
+#include "shell/playback/ControlBarOffer.h"
+#include "shell/playback/StreamPlayback.h"
 #include "shell/session/ControlBarModel.h"
 
-TransportControls::TransportControls(h264Player& viewer, ControlBarModel& bar, GuideView& guide, GuideState& state,
-                                     StopSequence& stop, PlaybackWindow& window, QObject* parent)
-    : QObject(parent), viewer_(viewer), bar_(bar), guide_(guide), state_(state), stop_(stop), window_(window) {}
-
-bool TransportControls::transportAllowed() const {
-  return state_.transportShown() || (viewer_.timeshiftAvailable() && !state_.ad_playing);
-}
+TransportControls::TransportControls(StreamPlayback& playback, ControlBarModel& bar, GuideView& guide,
+                                     PlaybackWindow& window, QObject* parent)
+    : QObject(parent), playback_(playback), bar_(bar), guide_(guide), window_(window) {}
 
 void TransportControls::fastForwardClicked() {
-  if (viewer_.timeshiftAvailable()) {
-    bar_.showPlay();
-    viewer_.fastforward();
-    return;
+  const PlaybackSnapshot now = playback_.snapshot();
+  if (!now.timeshift.available) {
+    const qint64 pos = now.positionSeconds;
+    if (pos == 0 || now.lengthSeconds - pos < kTrickMarginSeconds) return;
   }
-  const qint64 pos = viewer_.currentPosition();
-  if (pos == 0 || viewer_.duration() - pos < kTrickMarginSeconds) return;
   bar_.showPlay();
-  viewer_.fastforward();
+  playback_.fastForward();
 }
 
 void TransportControls::rewindClicked() {
-  if (viewer_.timeshiftAvailable()) {
-    bar_.showPlay();
-    viewer_.rewind();
-    return;
+  const PlaybackSnapshot now = playback_.snapshot();
+  if (!now.timeshift.available) {
+    const qint64 pos = now.positionSeconds;
+    if (pos == 0 || pos < kTrickMarginSeconds) return;
   }
-  const qint64 pos = viewer_.currentPosition();
-  if (pos == 0 || pos < kTrickMarginSeconds) return;
   bar_.showPlay();
-  viewer_.rewind();
+  playback_.rewind();
 }
 
 bool TransportControls::localHolds() const { return local_ && local_->holdsTitle(); }
@@ -51,7 +42,7 @@ void TransportControls::pauseClicked() {
     local_->pauseTitle();
     return;
   }
-  viewer_.pausePlaying();
+  playback_.pause();
 }
 
 void TransportControls::playClicked() {
@@ -60,7 +51,7 @@ void TransportControls::playClicked() {
     local_->resumeTitle();
     return;
   }
-  viewer_.playPause();
+  playback_.resume();
 }
 
 void TransportControls::stopClicked() {
@@ -71,21 +62,20 @@ void TransportControls::stopClicked() {
     guide_.showGuide();
     return;
   }
-  stop_.run();
+  playback_.stop();
 }
 
 void TransportControls::liveClicked() {
-  if (!viewer_.timeshiftAvailable()) return;
+  if (!playback_.snapshot().timeshift.available) return;
   bar_.showPause();
-  viewer_.backToLive();
+  playback_.backToLive();
 }
 
 void TransportControls::timeshiftPositionChosen(int seconds) {
-  if (!viewer_.timeshiftAvailable()) return;
-  const int step = seconds - int(viewer_.storedPositionMs() / 1000);
-  if (step == 0) return;
+  const PlaybackSnapshot now = playback_.snapshot();
+  if (!now.timeshift.available || seconds == int(now.timeshift.positionMs / 1000)) return;
   bar_.showPause();
-  viewer_.timeshiftStep(step);
+  playback_.seekInStore(seconds);
 }
 
 void TransportControls::menuClicked() {
@@ -94,27 +84,28 @@ void TransportControls::menuClicked() {
     return;
   }
   guide_.showGuide();
-  if (viewer_.duration() <= 0) return;
+  const PlaybackSnapshot now = playback_.snapshot();
+  if (now.lengthSeconds <= 0) return;
   bar_.showBar(true);
-  const bool buttons = transportAllowed();
+  const bool buttons = controlBarOffer(now).transportButtons;
   if (buttons) bar_.setSlashVisible(true);
   bar_.setButtonsVisible(buttons);
 }
 
 bool TransportControls::pictureKey(const QString& text, bool escape) {
   if (escape) {
-    viewer_.normalScreen();
+    playback_.leaveFullScreen();
     return true;
   }
   if (text.size() != 1) return false;
   switch (text.at(0).unicode()) {
     case 'f':
     case 'F':
-      viewer_.fastforward();
+      playback_.fastForward();
       return true;
     case 'r':
     case 'R':
-      viewer_.rewind();
+      playback_.rewind();
       return true;
     case 'p':
     case 'P':
@@ -128,11 +119,11 @@ bool TransportControls::pictureKey(const QString& text, bool escape) {
     case ' ':
       pauseClicked();
       // A channel paused over its store keeps its picture.
-      if (!localHolds() && !viewer_.timeshiftPaused()) window_.resetPictureArea();
+      if (!localHolds() && !playback_.snapshot().onScreen) window_.resetPictureArea();
       return true;
     case 'i':
       // Lower case only: the capital "I" stops.
-      viewer_.setStatistics(!viewer_.statistics());
+      playback_.toggleStatistics();
       return true;
     case '\r':  // Enter and Return
       return zapper_ && zapper_->enter();
@@ -145,22 +136,9 @@ bool TransportControls::pictureKey(const QString& text, bool escape) {
 }
 
 bool TransportControls::pictureKeyCode(int key) {
-  if (viewer_.timeshiftAvailable()) {
-    switch (key) {
-      case Qt::Key_Left:
-        bar_.showPause();
-        viewer_.timeshiftStep(-kTimeshiftStepSeconds);
-        return true;
-      case Qt::Key_Right:
-        bar_.showPause();
-        viewer_.timeshiftStep(kTimeshiftStepSeconds);
-        return true;
-      case Qt::Key_End:
-        liveClicked();
-        return true;
-      default:
-        break;
-    }
+  if (playback_.timeshiftKey(key)) {
+    bar_.showPause();
+    return true;
   }
   if (!zapper_) return false;
   switch (key) {
@@ -175,9 +153,9 @@ bool TransportControls::pictureKeyCode(int key) {
   }
 }
 
-void TransportControls::pictureDoubleClicked() { viewer_.taggleFullScreen(); }
+void TransportControls::pictureDoubleClicked() { playback_.toggleFullScreen(); }
 
 bool TransportControls::pictureResized() {
   window_.resetPictureArea();
-  return viewer_.PlayerCurrentStatus() == h264Player::Status::Playing || viewer_.timeshiftPaused();
+  return playback_.pictureResized();
 }

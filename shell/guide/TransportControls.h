@@ -8,10 +8,8 @@ class ControlBarModel;
 class GuideView;
 class LocalPlayback;
 class PlaybackWindow;
-class StopSequence;
+class StreamPlayback;
 class VolumeControl;
-class h264Player;
-struct GuideState;
 
 class TransportControls : public QObject {
   Q_OBJECT
@@ -19,8 +17,8 @@ class TransportControls : public QObject {
   // Fast forward needs this much of the title left, rewind this much behind.
   static constexpr qint64 kTrickMarginSeconds = 20;
 
-  TransportControls(h264Player& viewer, ControlBarModel& bar, GuideView& guide, GuideState& state, StopSequence& stop,
-                    PlaybackWindow& window, QObject* parent = nullptr);
+  TransportControls(StreamPlayback& playback, ControlBarModel& bar, GuideView& guide, PlaybackWindow& window,
+                    QObject* parent = nullptr);
 
   void fastForwardClicked();
   void rewindClicked();
@@ -32,8 +30,6 @@ class TransportControls : public QObject {
   // stored span chosen on the bar's slider (seconds from its oldest part).
   void liveClicked();
   void timeshiftPositionChosen(int seconds);
-  // Left and Right step this far within the store.
-  static constexpr int kTimeshiftStepSeconds = 10;
 
   // The channel keys and the sound keys of the picture area go to these (either may be absent).
   void setZapper(ChannelZapper* zapper) { zapper_ = zapper; }
@@ -52,16 +48,12 @@ class TransportControls : public QObject {
   bool pictureResized();
 
  private:
-  // Live channels and advertisements never get the transport buttons.
-  bool transportAllowed() const;
   // The local player holds the title the subscriber sees (only one player ever holds one).
   bool localHolds() const;
 
-  h264Player& viewer_;
+  StreamPlayback& playback_;
   ControlBarModel& bar_;
   GuideView& guide_;
-  GuideState& state_;
-  StopSequence& stop_;
   PlaybackWindow& window_;
   ChannelZapper* zapper_ = nullptr;
   VolumeControl* volume_ = nullptr;

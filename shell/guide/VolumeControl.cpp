@@ -2,11 +2,10 @@
 #include "shell/guide/VolumeControl.h"
 
 #include "shell/guide/VolumeSettings.h"
-#include "shell/guide/h264Player.h"
 #include "shell/guide/local/MediaControl.h"
 
-VolumeControl::VolumeControl(VolumeSettings& settings, h264Player& viewer, MediaControl* local)
-    : settings_(settings), viewer_(viewer), local_(local) {
+VolumeControl::VolumeControl(VolumeSettings& settings, StreamSound streamSound, MediaControl* local)
+    : settings_(settings), streamSound_(std::move(streamSound)), local_(local) {
   apply(false);
 }
 
@@ -48,7 +47,7 @@ void VolumeControl::toggleMute() {
 }
 
 void VolumeControl::apply(bool show) {
-  viewer_.setVolume(settings_.level(), settings_.muted(), show);
+  if (streamSound_) streamSound_(settings_.level(), settings_.muted(), show);
   if (local_) {
     local_->setVolume(settings_.level());
     local_->setMute(settings_.muted());

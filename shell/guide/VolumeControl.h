@@ -4,17 +4,21 @@
 
 #include <QString>
 
+#include <functional>
+
 class MediaControl;
 class VolumeSettings;
-class h264Player;
 
 class VolumeControl {
  public:
   // One key press or wheel notch moves the level this much.
   static constexpr int kStep = 5;
 
+  // How the stream viewer is given the sound (show: on its picture).
+  using StreamSound = std::function<void(int level, bool muted, bool show)>;
+
   // Gives both players the saved level and mute at once, without showing it.
-  VolumeControl(VolumeSettings& settings, h264Player& viewer, MediaControl* local);
+  VolumeControl(VolumeSettings& settings, StreamSound streamSound, MediaControl* local);
 
   // "+", "=" louder, "-" quieter, "m" mute and unmute; true when the key was one of these.
   bool key(const QString& text);
@@ -32,6 +36,6 @@ class VolumeControl {
   void apply(bool show);
 
   VolumeSettings& settings_;
-  h264Player& viewer_;
+  StreamSound streamSound_;
   MediaControl* local_;
 };

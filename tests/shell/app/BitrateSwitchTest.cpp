@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/session/forms/popupwindow.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -17,7 +18,7 @@ TEST_F(BitrateSwitchTest, TwoLowBandwidthNoticesSwitchToTheLowerServerAtThePosit
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   ASSERT_TRUE(shell.openPage("catalogue.html"));
-  h264Player& viewer = shell.player->streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(*shell.player);
   QStringList shown;
   auto notes = shell.watchViewer();
   ASSERT_TRUE(shell.click("vod-abr"));
@@ -25,7 +26,7 @@ TEST_F(BitrateSwitchTest, TwoLowBandwidthNoticesSwitchToTheLowerServerAtThePosit
   ASSERT_TRUE(waitUntil([&] { return dialogs.rentalOpen(); }));
   QTest::mouseClick(dialogs.rentalDialog()->ok(), Qt::LeftButton);
   ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value());
-  EXPECT_TRUE(shell.player->state().ladder.adaptive);
+  EXPECT_TRUE(kelvotest::stateOf(*shell.player).ladder.adaptive);
   EXPECT_TRUE(viewer.currentUrl().endsWith("movie_ladder_1500"));
 
   qint64 positionBefore = 0;
@@ -37,7 +38,7 @@ TEST_F(BitrateSwitchTest, TwoLowBandwidthNoticesSwitchToTheLowerServerAtThePosit
   }, 120000);
   ASSERT_TRUE(switched) << "no switch; notices: " << notes->size();
   EXPECT_TRUE(shown.contains("Bandwith low - switching to 800kbps")) << shown.join(" | ").toStdString();
-  EXPECT_EQ(shell.player->state().ladder.current, 1);
+  EXPECT_EQ(kelvotest::stateOf(*shell.player).ladder.current, 1);
   // Playback goes on from where the slow server had it.
   EXPECT_GT(viewer.startPosition(), 5);
   EXPECT_NEAR(double(viewer.startPosition()), double(positionBefore), 3.0);

@@ -3,6 +3,7 @@
 // while it plays.
 #include <gtest/gtest.h>
 
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/desktop/support/BusCalls.h"
@@ -42,7 +43,7 @@ TEST_F(DesktopTest, APlayingTitleIsAMediaPlayerOnTheBusAndHoldsOffTheScreenSaver
   ASSERT_TRUE(length.has_value());
   ASSERT_TRUE(waitUntil([&] { return status() == "Playing"; }));
   const QVariantMap metadata = kelvotest::getProperty(client, kService, kPath, kPlayer, "Metadata").toMap();
-  EXPECT_EQ(metadata.value("xesam:title").toString(), shell.player->state().video_name);
+  EXPECT_EQ(metadata.value("xesam:title").toString(), kelvotest::stateOf(*shell.player).video_name);
   EXPECT_FALSE(metadata.value("xesam:title").toString().isEmpty());
   EXPECT_EQ(metadata.value("mpris:length").toLongLong(), *length * 1000000);
   ASSERT_TRUE(waitUntil([&] { return screenSaver.inhibits.size() == 1; }));
@@ -52,7 +53,7 @@ TEST_F(DesktopTest, APlayingTitleIsAMediaPlayerOnTheBusAndHoldsOffTheScreenSaver
   const QDBusMessage reply = kelvotest::callMethod(client, kService, kPath, kPlayer, "PlayPause");
   EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(waitUntil([&] {
-    return shell.player->streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Paused;
+    return kelvotest::viewerOf(*shell.player).PlayerCurrentStatus() == h264Player::Status::Paused;
   }));
   EXPECT_TRUE(waitUntil([&] { return status() == "Paused"; }));
   ASSERT_TRUE(waitUntil([&] { return screenSaver.uninhibits.size() == 1; }));

@@ -5,6 +5,7 @@
 
 #include "shell/session/StringTable.h"
 #include "shell/session/forms/popupwindow.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -28,7 +29,7 @@ TEST_F(GuidePlaysTest, AClickOnALiveChannelPlaysItInThePictureArea) {
   ASSERT_TRUE(duration.has_value());
   EXPECT_LT(*duration, 0);  // live
   EXPECT_EQ(headend->hits("ch-news"), hitsBefore + 1);
-  EXPECT_EQ(shell.player->state().video_name, "Kelvo News");
+  EXPECT_EQ(kelvotest::stateOf(*shell.player).video_name, "Kelvo News");
   // The channel's picture fills the picture area.
   EXPECT_TRUE(waitUntil([&] { return shell.pictureColours() > 20; }, 20000));
   kelvotest::screenshot("app-live-channel");
@@ -44,7 +45,7 @@ TEST_F(GuidePlaysTest, FreeAndEncryptedTitlesPlay) {
     const auto duration = ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION);
     ASSERT_TRUE(duration.has_value()) << id;
     EXPECT_GT(*duration, 0) << id;
-    EXPECT_TRUE(shell.player->state().decrypted_url.startsWith("rvs://")) << id;
+    EXPECT_TRUE(kelvotest::stateOf(*shell.player).decrypted_url.startsWith("rvs://")) << id;
     EXPECT_TRUE(shell.player->dialogs().rentalDialog() == nullptr) << id;
   }
   // The encrypted title's address came decrypted from the page.
@@ -70,7 +71,7 @@ TEST_F(GuidePlaysTest, APayPerViewTitleAsksAndIsChargedOnceOnOk) {
   ASSERT_TRUE(waitUntil([&] { return shell.player->guide()->isGuideVisible(); }));
   kelvotest::pump(300);
   EXPECT_EQ(headend->tokens("demo"), tokens);
-  EXPECT_EQ(shell.player->streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Nothing);
+  EXPECT_EQ(kelvotest::viewerOf(*shell.player).PlayerCurrentStatus(), h264Player::Status::Nothing);
 
   auto notes = shell.watchViewer();
   ASSERT_TRUE(shell.click("vod-ppv"));
@@ -126,7 +127,7 @@ TEST_F(GuidePlaysTest, AnAccountWithoutTokensIsToldSoAndNothingPlays) {
   }));
   EXPECT_EQ(headend->tokens("guest"), 2);
   ASSERT_TRUE(waitUntil([&] { return shell.player->guide()->isGuideVisible(); }));
-  EXPECT_EQ(shell.player->streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Nothing);
+  EXPECT_EQ(kelvotest::viewerOf(*shell.player).PlayerCurrentStatus(), h264Player::Status::Nothing);
 }
 
 TEST_F(GuidePlaysTest, AHeadendThatWentAwayGetsAClearMessage) {
@@ -142,6 +143,6 @@ TEST_F(GuidePlaysTest, AHeadendThatWentAwayGetsAClearMessage) {
   const bool back = headend->launch(&error);
   ASSERT_TRUE(told);
   EXPECT_TRUE(waitUntil([&] { return shell.player->guide()->isGuideVisible(); }));
-  EXPECT_EQ(shell.player->streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Nothing);
+  EXPECT_EQ(kelvotest::viewerOf(*shell.player).PlayerCurrentStatus(), h264Player::Status::Nothing);
   EXPECT_TRUE(back) << error.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "shell/guide/local/LocalPlaybackEvents.h"
 #include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/yesNoPopup.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/guide/local/forms/RangeHttpServer.h"
@@ -39,7 +40,7 @@ using LocalPlaybackTest = kelvotest::HeadendSuite<>;
 TEST_F(LocalPlaybackTest, ACachedTitleEndsTheChannelAndResumesFromItsBookmarkWhenAsked) {
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
-  h264Player& viewer = shell.player->streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(*shell.player);
   ASSERT_TRUE(shell.click("ch-news"));
   ASSERT_TRUE(waitUntil([&] { return viewer.viewerWindow() != 0; }));
   const QString video = cacheTitle(shell.player->settings().mediaPath(), "3\r\n");
@@ -100,7 +101,7 @@ TEST_F(LocalPlaybackTest, AnHttpStreamPlaysAndAMissingFileGetsTheErrorText) {
   MpvMediaControl& control = shell.player->wmpPlayer();
   ASSERT_TRUE(waitUntil([&] { return control.playState() == MediaControl::PlayState::Playing; }));
   EXPECT_EQ(control.URL(), web.url("/clip.mp4"));
-  EXPECT_EQ(shell.player->streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Nothing);
+  EXPECT_EQ(kelvotest::viewerOf(*shell.player).PlayerCurrentStatus(), h264Player::Status::Nothing);
 
   MediaInfo missing;
   missing.remoteFileName = "no_such_title";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -21,7 +22,7 @@ TEST_F(ReconnectTest, ALiveChannelComesBackByItselfWhenItsServerReturns) {
   ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value());
   ASSERT_TRUE(waitUntil([&] { return shell.pictureColours() > 20; }, 20000));
 
-  StreamReconnect& reconnect = shell.player->reconnect();
+  StreamReconnect& reconnect = kelvotest::reconnectOf(*shell.player);
   const QLabel* note = shell.player->window().findChild<QLabel*>(QStringLiteral("pictureNote"));
   ASSERT_NE(note, nullptr);
   QString error;
@@ -33,7 +34,7 @@ TEST_F(ReconnectTest, ALiveChannelComesBackByItselfWhenItsServerReturns) {
   ASSERT_TRUE(waitUntil([&] { return reconnect.attempts() >= 2; }, 30000));
   kelvotest::screenshot("app-reconnecting");
   EXPECT_FALSE(shell.player->guide()->isGuideVisible());
-  EXPECT_EQ(shell.player->streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Playing);
+  EXPECT_EQ(kelvotest::viewerOf(*shell.player).PlayerCurrentStatus(), h264Player::Status::Playing);
 
   const int attemptsBefore = reconnect.attempts();
   notes->clear();
@@ -45,5 +46,5 @@ TEST_F(ReconnectTest, ALiveChannelComesBackByItselfWhenItsServerReturns) {
   EXPECT_TRUE(waitUntil([&] { return shell.pictureColours() > 20; }, 20000));
   kelvotest::screenshot("app-reconnected");
   EXPECT_FALSE(shell.player->guide()->isGuideVisible());
-  EXPECT_EQ(shell.player->state().video_name, "Kelvo News");
+  EXPECT_EQ(kelvotest::stateOf(*shell.player).video_name, "Kelvo News");
 }

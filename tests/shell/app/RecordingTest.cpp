@@ -16,6 +16,7 @@
 
 #include "shell/library/Recordings.h"
 #include "shell/session/forms/yesNoPopup.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
@@ -81,17 +82,17 @@ TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTh
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
-  ChannelRecording& recording = player.recording();
+  ChannelRecording& recording = kelvotest::recordingOf(player);
   QSignalSpy finished(&recording, &ChannelRecording::finished);
   ASSERT_TRUE(shell.playLiveChannel("ch-news"));
-  const QString channel = player.playback().playing().mediaTitle;
+  const QString channel = player.playback().snapshot().programme.mediaTitle;
   QWidget* picture = player.window().h264Screen();
   navigation* bar = player.window().navigationBar();
   ASSERT_NE(bar, nullptr);
 
   QTest::keyClick(picture, Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return recording.state() == ChannelRecording::State::Recording; }, 10000));
-  EXPECT_EQ(player.streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Playing) << "Ctrl+R is no rewind";
+  EXPECT_EQ(kelvotest::viewerOf(player).PlayerCurrentStatus(), h264Player::Status::Playing) << "Ctrl+R is no rewind";
   const QString first = recording.filePath();
   EXPECT_TRUE(QFileInfo(first).fileName().startsWith(channel + QLatin1Char(' '))) << first.toStdString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral(" \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.rec\\.ts$")).match(first).hasMatch())
@@ -126,7 +127,7 @@ TEST_F(RecordingTest, RecordsTheLiveChannelKeepsAKilledRecordingAndPlaysItFromTh
   EXPECT_TRUE(QFileInfo(second).size() > 0);
   EXPECT_TRUE(QDir(player.settings().mediaPath()).entryList({QLatin1String(winmsg::kRecordingWorkingPrefix) + u'*'}, QDir::Files | QDir::Hidden).isEmpty())
       << "no file is left under the viewer's own name";
-  player.playback().transport().stopClicked();
+  player.transport().stopClicked();
 
   // Both in the library, where the killed one plays in the local player.
   player.showLibrary();
@@ -166,7 +167,7 @@ TEST_F(RecordingTest, AfterAMoveOfTheMovieCacheTheRecordingLandsInTheNewFolder) 
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
-  ChannelRecording& recording = player.recording();
+  ChannelRecording& recording = kelvotest::recordingOf(player);
   auto& process = static_cast<WarmViewerSpawner&>(player.viewerSpawner());
   QSignalSpy finished(&recording, &ChannelRecording::finished);
   kelvotest::PopupLog popups;
@@ -215,7 +216,7 @@ TEST_F(RecordingTest, DeletingTheRecordingBeingWrittenStopsItAndFreesItsSpace) {
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
-  ChannelRecording& recording = player.recording();
+  ChannelRecording& recording = kelvotest::recordingOf(player);
   QSignalSpy finished(&recording, &ChannelRecording::finished);
   ASSERT_TRUE(shell.playLiveChannel("ch-news"));
   QTest::keyClick(player.window().h264Screen(), Qt::Key_R, Qt::ControlModifier);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -102,7 +103,7 @@ TEST_F(TimeshiftTest, PausedChannelPlaysOnFromThePausedPictureRewindsAndReturnsT
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
-  h264Player& viewer = player.streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(player);
   auto notices = shell.watchViewer();
   ASSERT_TRUE(shell.playLiveChannel("ch-news"));
   kelvotest::pump(2000);
@@ -162,7 +163,7 @@ TEST_F(TimeshiftTest, AFiveSecondStoreDropsItsOldestPartWhilePausedAndAChannelCh
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
-  h264Player& viewer = player.streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(player);
   ASSERT_TRUE(shell.playLiveChannel("ch-news"));
   QWidget* picture = player.window().h264Screen();
 
@@ -178,12 +179,12 @@ TEST_F(TimeshiftTest, AFiveSecondStoreDropsItsOldestPartWhilePausedAndAChannelCh
   const quint64 run = viewer.runNumber();
   QTest::keyClick(picture, Qt::Key_PageDown);
   ASSERT_TRUE(waitUntil([&] { return viewer.runNumber() > run && viewer.timeshiftAvailable(); }, 30000));
-  EXPECT_EQ(player.state().playing.iptvID, "ch-sports");
+  EXPECT_EQ(kelvotest::stateOf(player).playing.iptvID, "ch-sports");
   EXPECT_EQ(viewer.PlayerCurrentStatus(), h264Player::Status::Playing);
   EXPECT_TRUE(waitUntil([&] { return viewer.storedSpanMs() > 0; }, 20000));
   EXPECT_TRUE(waitUntil([&] { return viewer.behindLiveMs() < 1500; }, 10000)) << "the new channel plays at its live point";
   EXPECT_FALSE(folders.openStoreFiles().contains(pausedStore.first())) << "the paused channel's store went with its viewer";
-  player.streamingPlayer().stopPlaying();
+  kelvotest::viewerOf(player).stopPlaying();
   EXPECT_TRUE(waitUntil([&] { return folders.openStoreFiles().isEmpty(); }, 10000)) << "and the last one with its viewer";
   EXPECT_EQ(folders.namedFiles(), QStringList());
 }

@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "shell/session/forms/navigation.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/app/support/ViewerStarts.h"
@@ -20,7 +21,7 @@ TEST_F(ViewerControlTest, AnOnDemandTitleIsTimedPausedResumedTrickedAndStopped) 
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   ASSERT_TRUE(shell.openPage("catalogue.html"));
-  h264Player& viewer = shell.player->streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(*shell.player);
   ControlBarModel& bar = shell.player->window().navigationModel();
   auto notes = shell.watchViewer();
   ASSERT_TRUE(shell.click("vod-free"));
@@ -29,7 +30,7 @@ TEST_F(ViewerControlTest, AnOnDemandTitleIsTimedPausedResumedTrickedAndStopped) 
   EXPECT_TRUE(bar.barVisible());
   EXPECT_TRUE(bar.buttonsVisible());
   ASSERT_TRUE(waitUntil([&] { return viewer.currentPosition() >= 4; }));
-  EXPECT_EQ(bar.currentTime(), h264Player::TimeString(viewer.currentPosition()));
+  EXPECT_EQ(bar.currentTime(), PlaybackTimes::TimeString(viewer.currentPosition()));
 
   // Space pauses: the viewer ends; "p" starts a new one where it stopped.
   QWidget* picture = shell.player->window().h264Screen();
@@ -81,14 +82,14 @@ TEST_F(ViewerControlTest, TheEndOfATitleBringsTheGuideBack) {
   ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value());
   ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_FINISHED, 90000).has_value());
   EXPECT_TRUE(waitUntil([&] { return shell.player->guide()->isGuideVisible(); }));
-  EXPECT_EQ(shell.player->streamingPlayer().PlayerCurrentStatus(), h264Player::Status::Stopped);
-  EXPECT_TRUE(shell.player->state().video_name.isEmpty());
+  EXPECT_EQ(kelvotest::viewerOf(*shell.player).PlayerCurrentStatus(), h264Player::Status::Stopped);
+  EXPECT_TRUE(kelvotest::stateOf(*shell.player).video_name.isEmpty());
 }
 
 TEST_F(ViewerControlTest, TheLoopingChannelStartsAtTheTimeOfDay) {
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
-  h264Player& viewer = shell.player->streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(*shell.player);
   kelvotest::ViewerStarts launches(viewer);
   auto notes = shell.watchViewer();
   ASSERT_TRUE(shell.click("ch-classics"));
@@ -98,7 +99,7 @@ TEST_F(ViewerControlTest, TheLoopingChannelStartsAtTheTimeOfDay) {
   ASSERT_TRUE(length.has_value());
   ASSERT_GT(*length, 0);
   ASSERT_TRUE(waitUntil([&] { return launches.names.size() >= 2; }));
-  EXPECT_TRUE(shell.player->state().playlist);
+  EXPECT_TRUE(kelvotest::stateOf(*shell.player).playlist);
   // The second viewer starts at the seconds since midnight modulo the file's length.
   const QTime now = QTime::currentTime();
   const qint64 day = now.hour() * 3600 + now.minute() * 60 + now.second();

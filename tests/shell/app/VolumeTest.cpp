@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
@@ -122,12 +123,12 @@ TEST_F(VolumeTest, TheLevelDropsThenMuteIsSilenceAndBothAreKeptForTheNextRun) {
 
     // "i" shows the statistics, lower case only ("I" stops).
     QTest::keyClick(picture, 'i');
-    EXPECT_TRUE(player.streamingPlayer().statistics());
+    EXPECT_TRUE(kelvotest::viewerOf(player).statistics());
     kelvotest::pump(1500);
     kelvotest::screenshot("app-statistics-shown");
     QTest::keyClick(picture, 'i');
-    EXPECT_FALSE(player.streamingPlayer().statistics());
-    player.streamingPlayer().stopPlaying();
+    EXPECT_FALSE(kelvotest::viewerOf(player).statistics());
+    kelvotest::viewerOf(player).stopPlaying();
   }
 
   // The next run starts muted at 55: its first viewer plays nothing but silence.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "tests/shell/app/support/DemoHeadend.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 
 using kelvotest::DemoHeadend;
@@ -71,7 +72,7 @@ TEST(XWaylandSession, SignsInShowsTheGuideAndPlaysAChannelOnTheCompositorsOutput
   ASSERT_TRUE(waitUntil([&] { return !read.isEmpty(); }, 15000));
   ASSERT_TRUE(waitUntil([&] {
     return !shell.player->guide()->isGuideVisible() &&
-           shell.player->streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Playing;
+           kelvotest::viewerOf(*shell.player).PlayerCurrentStatus() == h264Player::Status::Playing;
   }));
   // The channel's picture reaches the compositor: many colours where the guide was, and moving.
   QVector<QRgb> first, last;

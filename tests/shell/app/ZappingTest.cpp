@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/app/support/ViewerStarts.h"
@@ -19,7 +20,7 @@ TEST_F(ZappingTest, PageDownWalksTheChannelsAndATypedNumberTunesOne) {
   ShellUnderTest shell;
   ASSERT_TRUE(shell.signIn(*headend, "demo", "demo"));
   PlayerAssembly& player = *shell.player;
-  h264Player& viewer = player.streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(player);
   kelvotest::ViewerStarts launches(viewer);
   ASSERT_TRUE(shell.click("ch-news"));
   ASSERT_TRUE(waitUntil([&] { return viewer.viewerWindow() != 0; }));
@@ -51,10 +52,10 @@ TEST_F(ZappingTest, PageDownWalksTheChannelsAndATypedNumberTunesOne) {
       return launches.names.size() > before && launches.names.at(before) == next.stream &&
              viewer.viewerWindow() != 0;
     })) << next.id;
-    EXPECT_EQ(player.state().playing.iptvID, next.id);
+    EXPECT_EQ(kelvotest::stateOf(player).playing.iptvID, next.id);
     EXPECT_EQ(headend->hits(next.id), hits + 1) << next.id;  // the road of a click
     // The looping channel restarts itself at the time of day; let it settle before moving on.
-    if (player.state().playlist) waitUntil([&] { return launches.names.size() > before + 1; });
+    if (kelvotest::stateOf(player).playlist) waitUntil([&] { return launches.names.size() > before + 1; });
   }
   EXPECT_TRUE(waitUntil([&] { return shell.pictureColours() > 20; }, 20000));
   EXPECT_GE(flowRuns.size(), 3);
@@ -79,7 +80,7 @@ TEST_F(ZappingTest, PageDownWalksTheChannelsAndATypedNumberTunesOne) {
   kelvotest::pump(1500);
   EXPECT_EQ(launches.names.size(), before + 1);
   EXPECT_EQ(viewer.PlayerCurrentStatus(), h264Player::Status::Playing);
-  EXPECT_EQ(player.state().playing.iptvID, "ch-sports");
+  EXPECT_EQ(kelvotest::stateOf(player).playing.iptvID, "ch-sports");
   EXPECT_FALSE(player.guide()->isGuideVisible());
 }
 
@@ -90,7 +91,7 @@ TEST_F(ZappingTest, TheChannelKeysDoNothingWhileATitlePlays) {
   ASSERT_TRUE(player.zapper().channels().size() == 3);  // learnt from the first page
   ASSERT_TRUE(shell.openPage("catalogue.html"));
   EXPECT_EQ(player.zapper().channels().size(), 3);  // a page of films keeps them
-  h264Player& viewer = player.streamingPlayer();
+  h264Player& viewer = kelvotest::viewerOf(player);
   kelvotest::ViewerStarts launches(viewer);
   ASSERT_TRUE(shell.click("vod-free"));
   ASSERT_TRUE(waitUntil([&] { return viewer.viewerWindow() != 0; }));
@@ -100,5 +101,5 @@ TEST_F(ZappingTest, TheChannelKeysDoNothingWhileATitlePlays) {
   QTest::keyClick(picture, Qt::Key_Return);
   kelvotest::pump(1500);
   EXPECT_EQ(launches.names, QStringList({"movie_2"}));
-  EXPECT_EQ(player.state().playing.mediaID, "vod-free");
+  EXPECT_EQ(kelvotest::stateOf(player).playing.mediaID, "vod-free");
 }

@@ -35,8 +35,7 @@ TEST(OnScreenControlsTest, TheMouseBringsTheBarWhileTheStreamPlaysOrRests) {
   for (const auto& c : cases) {
     OnScreen s;
     s.rig.guide.visible = false;
-    s.rig.select(c.type);
-    s.rig.viewer.loadContent(s.rig.state.decrypted_url);
+    s.rig.play(c.type);
     const std::unique_ptr<winmsg::Endpoint> viewerWindow = winmsg::Endpoint::create();
     s.rig.viewer.setController(viewerWindow->handle());
     if (c.then == Then::HeldInStore) {
@@ -58,11 +57,10 @@ TEST(OnScreenControlsTest, TheMouseBringsTheBarWhileTheStreamPlaysOrRests) {
 TEST(OnScreenControlsTest, ExitEndsTheViewerAndCancelsOnlyARunningDownload) {
   for (bool downloading : {false, true}) {
     OnScreen s;
-    s.rig.select("iptv");
-    s.rig.viewer.loadContent(s.rig.state.decrypted_url);
+    s.rig.play("iptv");
     s.downloading = downloading;
     s.controls.shutDown();
-    EXPECT_FALSE(s.rig.core.holdsProgramme());
+    EXPECT_FALSE(s.rig.core.snapshot().holdsProgramme);
     EXPECT_EQ(s.cancelled, downloading ? 1 : 0);
   }
 }

@@ -131,8 +131,8 @@ TEST_F(PlayFlowTest, ALookAtAnotherItemWhileAnAnswerIsAwaitedChangesNothingOfThe
   EXPECT_EQ(rig.lastUrl(), "rvs://h/news");
   EXPECT_EQ(rig.bar.title(), "Kelvo News");
   EXPECT_FALSE(rig.bar.buttonsVisible());
-  EXPECT_TRUE(rig.core.liveChannelPlaying());
-  EXPECT_EQ(rig.core.playing().mediaID, "ch-news");
+  EXPECT_TRUE(rig.core.snapshot().liveChannel);
+  EXPECT_EQ(rig.core.snapshot().programme.mediaID, "ch-news");
 }
 
 TEST_F(PlayFlowTest, WhatPlaysIsReconnectedToItsOwnAddressUntilTheNextProgrammeIsCommitted) {
@@ -168,7 +168,7 @@ TEST_F(PlayFlowTest, WhatPlaysIsReconnectedToItsOwnAddressUntilTheNextProgrammeI
     rig.notify(winmsg::WM_VIEWER_STREAM_ENDED, 0);
     ASSERT_TRUE(waitUntil([&] { return rig.process.starts.size() > starts; }, 5000)) << w.what;
     EXPECT_EQ(rig.lastUrl(), "rvs://h/news") << w.what;
-    EXPECT_EQ(rig.core.playing().mediaID, "ch-news") << w.what;
+    EXPECT_EQ(rig.core.snapshot().programme.mediaID, "ch-news") << w.what;
     rig.notify(winmsg::WM_VIEWER_ACTIVE, 1);
     flow.abandon();
     services.hold = false;
@@ -183,7 +183,7 @@ TEST_F(PlayFlowTest, WhatPlaysIsReconnectedToItsOwnAddressUntilTheNextProgrammeI
   rig.notify(winmsg::WM_VIEWER_STREAM_ENDED, 0);
   ASSERT_TRUE(waitUntil([&] { return rig.process.starts.size() >= 4; }, 5000));
   EXPECT_EQ(rig.lastUrl(), "rvs://h/movie_1");
-  EXPECT_EQ(rig.core.playing().mediaID, "vod-ppv");
+  EXPECT_EQ(rig.core.snapshot().programme.mediaID, "vod-ppv");
 }
 
 TEST_F(PlayFlowTest, ALiveChannelReportsAHitThenPlaysTheFeedsFirstServer) {
@@ -219,7 +219,7 @@ TEST_F(PlayFlowTest, AnIncludedTitlePlaysWithoutRentalOrCharge) {
     services.requests.clear();
     services.answers["ppvXml20090201.aspx?charge=0"] = subscribed(answer);
     services.answers["ppvXml20090201.aspx?charge=2"] = feed({"rvs://h/movie_2"});
-    rig.state.video_name.clear();
+    rig.core.stop();  // another title played last
     choose(item("vod", "rvs://h/movie_2", "vod-free"));
     EXPECT_EQ(services.keys(), QStringList({"ppvXml20090201.aspx?charge=0", "ppvXml20090201.aspx?charge=2"})) << answer;
     EXPECT_EQ(services.requests.at(0).form.queryItemValue("password"), "p&ss=1");  // encoded, arrives whole
@@ -270,7 +270,7 @@ TEST_F(PlayFlowTest, AChoiceThatPlaysNothingLeavesTheResumeOfferOfWhatPlays) {
   services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("0");
   choose(ppv);  // cancelled: Open Skies still plays
   ASSERT_EQ(dialogs.rentals.size(), 1u);
-  EXPECT_EQ(rig.state.video_name, "Open Skies");
+  EXPECT_EQ(rig.core.snapshot().title, "Open Skies");
   services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
   choose(playing);
   EXPECT_EQ(dialogs.resumes.size(), 1);
@@ -372,7 +372,7 @@ TEST_F(PlayFlowTest, EncryptedAddressesAreDecryptedAndUnreadableOnesNeverPlay) {
     rig.messages.boxes.clear();
     rig.process.starts.clear();
     services.requests.clear();
-    rig.state.video_name.clear();
+    rig.core.stop();  // another title played last
     choose(item("vod", address));
     EXPECT_EQ(rig.messages.boxes, QStringList({PlayFlow::notPlayableText()})) << address.toStdString();
     EXPECT_TRUE(rig.process.starts.empty()) << address.toStdString();
@@ -495,7 +495,7 @@ TEST_F(PlayFlowTest, OneChoiceAtATime) {
   dialogs.hold = false;
   services.hold = true;
   rig.process.starts.clear();
-  rig.state.video_name.clear();
+  rig.core.stop();  // another title played last
   services.answers["ppvXml20090201.aspx?charge=0"] = subscribed("1");
   flow.play(item("vod", "rvs://h/movie_1", "vod-free", "Open Skies"));
   EXPECT_EQ(flow.step(), Step::CheckingSubscription);
@@ -580,8 +580,8 @@ TEST_F(PlayFlowTest, EveryUnusableWebAnswerEndsWithItsMessageAndTheNextClickPlay
     EXPECT_TRUE(rig.process.starts.empty()) << c.name;
     EXPECT_TRUE(rig.guide.visible) << c.name;
     // Nothing is taken as playing, so nothing stands in the way of the next click.
-    EXPECT_TRUE(rig.state.video_name.isEmpty()) << c.name;
-    EXPECT_TRUE(rig.core.playing().mediaID.isEmpty()) << c.name;
+    EXPECT_TRUE(rig.core.snapshot().title.isEmpty()) << c.name;
+    EXPECT_TRUE(rig.core.snapshot().programme.mediaID.isEmpty()) << c.name;
     EXPECT_TRUE(panel.busyText().isEmpty()) << c.name;
 
     prefix = good.url();
@@ -589,7 +589,7 @@ TEST_F(PlayFlowTest, EveryUnusableWebAnswerEndsWithItsMessageAndTheNextClickPlay
     ASSERT_TRUE(waitUntil([&] { return f.step() == Step::Idle; }, 10000)) << c.name;
     EXPECT_EQ(rig.lastUrl(), "rvs://h:7139/news") << c.name;
     EXPECT_EQ(rig.viewer.PlayerCurrentStatus(), h264Player::Status::Playing) << c.name;
-    EXPECT_EQ(rig.core.playing().mediaID, "ch-news") << c.name;
-    rig.stop.run();
+    EXPECT_EQ(rig.core.snapshot().programme.mediaID, "ch-news") << c.name;
+    rig.core.stop();
   }
 }

@@ -12,16 +12,15 @@
 #include "shell/guide/VolumeControl.h"
 #include "shell/guide/VolumeSettings.h"
 #include "shell/guide/model/LocalPlayback.h"
-#include "tests/shell/guide/support/PlaybackRig.h"
+#include "tests/shell/guide/support/TransportRig.h"
 #include "winmsg/Messages.h"
 
 namespace {
 
-struct Playing : PlaybackRig {
+struct Playing : TransportRig {
   // A title of this length at this position, its viewer announced through a real endpoint.
   Playing(const char* type, qint64 duration, qint64 position) {
-    select(type);
-    viewer.loadContent(state.decrypted_url);
+    play(type);
     viewerWindow = winmsg::Endpoint::create();
     viewer.setController(viewerWindow->handle());
     viewer.setDuration(duration);
@@ -74,7 +73,7 @@ TEST(TransportControlsTest, PauseThenPlayRestoresTheBarAndResumesAtThePausedPosi
 }
 
 TEST(TransportControlsTest, StopClearsTheTimesAndShowsTheGuideEvenWithNothingPlaying) {
-  PlaybackRig r;
+  TransportRig r;
   r.guide.visible = false;
   r.bar.setTotalTime("0:30.00");
   r.transport.stopClicked();
@@ -110,7 +109,7 @@ TEST(TransportControlsTest, ATitleOfTheLocalPlayerIsPausedPlayedAndStoppedByTheB
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PlaybackRig r;
+    TransportRig r;
     FakeLocal local;
     r.transport.setLocalPlayback(&local);
     r.guide.visible = false;
@@ -130,7 +129,7 @@ TEST(TransportControlsTest, MenuButtonTogglesTheGuide) {
       {"vod", 1800, false, true, true},
       {"vod", 1800, true, true, false},   // advertisements never get transport buttons
       {"iptv", 1800, false, true, false},  // nor do channels
-      {"iptv", -1, false, false, true},    // nothing with a length plays: the bar stays as it was
+      {"iptv", -1, false, true, false},    // nothing with a length plays: the bar stays as the play left it
   };
   for (const auto& c : cases) {
     Playing p(c.type, c.duration, 0);
@@ -219,11 +218,12 @@ TEST(TransportControlsTest, ChannelAndSoundKeysOfThePictureArea) {
     QTemporaryDir dir;
     VolumeSettings settings(dir.filePath("player.ini"));
     settings.setLevel(50);
-    VolumeControl volume(settings, p.viewer, nullptr);
+    VolumeControl volume(
+        settings, [&](int level, bool muted, bool show) { p.core.setSound(level, muted, show); }, nullptr);
     QStringList tuned;
-    ChannelZapper zapper({[&] { return p.core.liveChannelPlaying(); }, [&] { return p.core.playing(); },
+    ChannelZapper zapper({[&] { return p.core.snapshot().liveChannel; }, [&] { return p.core.snapshot().programme; },
                           [&](const MediaInfo& item) { tuned << item.iptvID; },
-                          [&](int number, int digits) { p.viewer.showChannelDigits(number, digits); }});
+                          [&](int number, int digits) { p.core.showChannelDigits(number, digits); }});
     zapper.setChannels(ChannelList::fromItems({channel("a"), channel("b"), channel("c")}));
     p.transport.setZapper(&zapper);
     p.transport.setVolume(&volume);
@@ -310,8 +310,7 @@ TEST(TransportControlsTest, AChannelPausedOverItsStoreLeavesNoOldPositionForTheN
   Playing p("vod", 1800, 600);
   p.transport.pauseClicked();
   p.viewer.stopPlaying();
-  p.select("iptv");
-  p.viewer.loadContent(p.state.decrypted_url);
+  p.play("iptv");
   p.viewer.setController(p.viewerWindow->handle());
   p.viewer.setDuration(-1);
   winmsg::post(p.viewer.notificationHandle(), winmsg::WM_VIEWER_TIMESHIFT, 0, 60000);

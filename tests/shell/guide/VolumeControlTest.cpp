@@ -6,13 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include "shell/guide/VolumeSettings.h"
-#include "shell/guide/h264Player.h"
 #include "shell/guide/local/NullMediaControl.h"
-#include "tests/shell/guide/support/PlaybackFakes.h"
-#include "tests/shell/session/QtTestSupport.h"
-#include "winmsg/Endpoint.h"
-#include "winmsg/Messages.h"
 
 namespace {
 
@@ -20,33 +17,26 @@ struct Rig {
   explicit Rig(int level = 100, bool muted = false) {
     settings.setLevel(level);
     settings.setMuted(muted);
-    viewer.loadContent("rvs://h/news");
-    viewerWindow = winmsg::Endpoint::create();
-    viewer.setController(viewerWindow->handle());
-    control = std::make_unique<VolumeControl>(settings, viewer, &local);
+    control = std::make_unique<VolumeControl>(
+        settings,
+        [this](int level, bool muted, bool show) {
+          streamLevel = level;
+          QString s = QString::number(level);
+          if (muted) s += " muted";
+          if (show) s += " shown";
+          sent << s;
+        },
+        &local);
   }
-  // The volume messages the viewer received within a short wait: "level" or "level muted", with
-  // "shown" when its picture shows it.
-  QStringList received() {
-    QStringList got;
-    while (auto m = viewerWindow->read(100)) {
-      if (m->message != winmsg::WM_VIEWER_VOLUME) continue;
-      QString s = QString::number(m->wParam);
-      if (m->lParam & winmsg::kVolumeMuted) s += " muted";
-      if (m->lParam & winmsg::kVolumeShow) s += " shown";
-      got << s;
-    }
-    return got;
-  }
+  // What the stream viewer was given since the last look: "level" or "level muted", with "shown"
+  // when its picture shows it.
+  QStringList received() { return std::exchange(sent, {}); }
 
-  bool app = (kelvotest::coreApp(), true);  // before the launcher asks for its folder
   QTemporaryDir dir;
   VolumeSettings settings{dir.filePath("kelvo/player.ini")};
-  FakeViewerSpawner process;
-  FakePlaybackWindow window;
-  h264Player viewer{process, window};
   NullMediaControl local;
-  std::unique_ptr<winmsg::Endpoint> viewerWindow;
+  QStringList sent;
+  int streamLevel = -1;
   std::unique_ptr<VolumeControl> control;
 };
 
@@ -74,7 +64,7 @@ TEST(VolumeControlTest, KeysAndWheelMoveTheLevelInStepsWithinRange) {
     for (const QString& k : c.keys) EXPECT_TRUE(r.control->key(k)) << c.what;
     if (c.wheel) r.control->wheel(c.wheel);
     EXPECT_EQ(r.control->level(), c.level) << c.what;
-    EXPECT_EQ(r.viewer.volume(), c.level) << c.what;
+    EXPECT_EQ(r.streamLevel, c.level) << c.what;
     EXPECT_EQ(r.local.volume(), c.level) << c.what;
     const QStringList got = r.received();
     ASSERT_FALSE(got.isEmpty()) << c.what;

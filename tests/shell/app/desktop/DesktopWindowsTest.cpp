@@ -15,19 +15,20 @@
 #include <cstdlib>
 #include <functional>
 
-#include "shell/guide/PlayFlow.h"
 #include "shell/app/TerminationSignals.h"
-#include "shell/guide/WarmViewerSpawner.h"
+#include "shell/guide/PlayFlow.h"
 #include "shell/library/Recordings.h"
+#include "shell/playback/WarmViewerSpawner.h"
+#include "shell/session/forms/PausedPicture.h"
+#include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/yesNoPopup.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/LiveChildren.h"
+#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/support/ChildProcess.h"
-#include "shell/session/forms/PausedPicture.h"
-#include "shell/session/forms/popupwindow.h"
-#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/support/XDesktop.h"
 #include "tests/support/XScreenSampler.h"
 #include "winmsg/Messages.h"
@@ -200,7 +201,7 @@ TEST_F(ManagedDesktopTest, PictureKeysWorkAfterTheMouseBroughtTheControlBar) {
   ShellUnderTest shell;
   signIn(shell, *headend);
   playChannel(shell, "ch-news");
-  const QString before = shell.player->state().playing.mediaID;
+  const QString before = kelvotest::stateOf(*shell.player).playing.mediaID;
   desktop().moveTo(900, 500);
   desktop().moveTo(960, 540);
   ASSERT_TRUE(waitUntil([&] { return desktop().find("navigation").has_value(); }));
@@ -210,7 +211,7 @@ TEST_F(ManagedDesktopTest, PictureKeysWorkAfterTheMouseBroughtTheControlBar) {
   auto notes = shell.watchViewer();
   desktop().key("Next");
   ASSERT_TRUE(ShellUnderTest::notice(*notes, winmsg::WM_VIEWER_DURATION).has_value()) << "Page Down did nothing";
-  EXPECT_NE(shell.player->state().playing.mediaID, before);
+  EXPECT_NE(kelvotest::stateOf(*shell.player).playing.mediaID, before);
 }
 
 // Alt+F4 once a click gave the control bar the focus is the player's exit, as on the main window
@@ -237,7 +238,7 @@ TEST_F(ManagedDesktopTest, CtrlRRecordsTheChannelAndTheExitFinishesTheRecording)
   ShellUnderTest shell;
   signIn(shell, *headend);
   playChannel(shell, "ch-news");
-  ChannelRecording& recording = shell.player->recording();
+  ChannelRecording& recording = kelvotest::recordingOf(*shell.player);
   QSignalSpy finished(&recording, &ChannelRecording::finished);
   ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kMain; })) << desktop().focusTitle();
   desktop().key("ctrl+r");
@@ -532,7 +533,7 @@ class ScreenLooksSuite : public DesktopSuite<true> {
     const QRect middle = area.adjusted(area.width() / 5, area.height() / 5, -area.width() / 5, -area.height() / 5);
     sampler.watchArea("paused picture", middle.x(), middle.y(), middle.width(), middle.height());
     clickWidget(bar->pause_button());
-    ASSERT_TRUE(waitUntil([&] { return shell.player->streamingPlayer().PlayerCurrentStatus() == h264Player::Status::Paused; }));
+    ASSERT_TRUE(waitUntil([&] { return kelvotest::viewerOf(*shell.player).PlayerCurrentStatus() == h264Player::Status::Paused; }));
     kelvotest::pump(1500);
     EXPECT_TRUE(window.holdsPicture());
     EXPECT_GT(shell.pictureColours(), kelvotest::PictureWatch::kPictureColours)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "shell/app/PlayerAssembly.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace kelvotest {
@@ -47,7 +48,7 @@ class PictureWatch {
     const bool shown = waitUntil(
         [&] {
           if (player.guide()->isGuideVisible() ||
-              player.streamingPlayer().PlayerCurrentStatus() != h264Player::Status::Playing)
+              kelvotest::viewerOf(player).PlayerCurrentStatus() != h264Player::Status::Playing)
             return false;
           const QVector<QRgb> now = sample(player);
           if (QSet<QRgb>(now.begin(), now.end()).size() <= kPictureColours) return false;

@@ -18,6 +18,7 @@
 
 #include "shell/app/PlayerAssembly.h"
 #include "tests/shell/app/support/DemoHeadend.h"
+#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
@@ -123,7 +124,7 @@ class ShellUnderTest {
 
   // Every notification of the viewers started from now on.
   std::unique_ptr<QSignalSpy> watchViewer() {
-    return std::make_unique<QSignalSpy>(&player->streamingPlayer(), &h264Player::notification);
+    return std::make_unique<QSignalSpy>(&kelvotest::viewerOf(*player), &h264Player::notification);
   }
   // The first wParam of that notice in what was watched, once it came (nothing after the wait).
   static std::optional<qint64> notice(QSignalSpy& spy, quint64 message, int timeoutMs = 30000) {
@@ -142,7 +143,7 @@ class ShellUnderTest {
   // Clicks a live channel of the guide and waits until it plays on the screen, kept in the
   // viewer's timeshift store.
   bool playLiveChannel(const QString& mediaId) {
-    h264Player& viewer = player->streamingPlayer();
+    h264Player& viewer = kelvotest::viewerOf(*player);
     return click(mediaId) && waitUntil([&] { return viewer.timeshiftAvailable() && pictureColours() > 20; }, 30000);
   }
 

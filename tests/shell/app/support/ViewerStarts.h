@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "shell/guide/h264Player.h"
+#include "shell/playback/h264Player.h"
 #include "winmsg/Messages.h"
 
 namespace kelvotest {

@@ -8,8 +8,8 @@
 #include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/model/GuidePanelModel.h"
 #include "shell/session/PlayerProperties.h"
-#include "tests/shell/guide/support/PlaybackRig.h"
 #include "tests/shell/guide/support/ScriptedWebServices.h"
+#include "tests/shell/playback/support/PlaybackRig.h"
 
 struct FlowRig {
   FlowRig() {

@@ -1,2 +1,0 @@
-// The viewer child process as the launcher sees it.
-#include "shell/guide/ViewerSpawner.h"
