@@ -25,7 +25,7 @@
 #include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/support/ChildProcess.h"
-#include "shell/session/forms/PausedPicture.h"
+#include "shell/session/forms/HeldPicture.h"
 #include "shell/session/forms/popupwindow.h"
 #include "tests/shell/app/support/PictureWatch.h"
 #include "tests/support/XDesktop.h"
