@@ -12,8 +12,8 @@
 
 #include "bench/shell/MedianLine.h"
 #include "bench/shell/ProcessMemory.h"
+#include "devkit/PictureWatch.h"
 #include "shell/guide/WarmViewerSpawner.h"
-#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/shell/MedianLine.h"
-#include "tests/shell/app/support/PictureWatch.h"
+#include "devkit/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
 

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "tests/shell/app/support/DemoHeadend.h"
+#include "devkit/DemoHeadend.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 
 using kelvotest::DemoHeadend;

@@ -17,8 +17,8 @@
 #include <optional>
 
 #include "shell/app/PlayerAssembly.h"
-#include "tests/shell/app/support/DemoHeadend.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
+#include "devkit/DemoHeadend.h"
+#include "devkit/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
 namespace kelvotest {

@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 
+#include "devkit/EventLoopWaits.h"
 #include "shell/app/PlayerAssembly.h"
-#include "tests/shell/session/QtTestSupport.h"
 
 namespace kelvotest {
 
