@@ -3,11 +3,20 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
+
+#include "devkit/EventLoopWaits.h"
 
 using kelvotest::waitUntil;
 
 DemoPlayer::DemoPlayer(kelvotest::DemoHeadend& headend, Options options)
     : headend_(headend), options_(std::move(options)) {}
+
+bool DemoPlayer::guideReady() const {
+  movieGuide* g = player_ ? player_->guide() : nullptr;
+  return g && g->isGuideVisible() && !g->isBusy() && g->wiredItems() > 0 &&
+         player_->signIn().stage() == SignInFlow::Stage::Running;
+}
 
 bool DemoPlayer::signIn(const DemoAccount& account, const Hooks& hooks) {
   const QString movies = options_.movies.isEmpty() ? dir_.filePath("movies") : options_.movies;
@@ -21,9 +30,9 @@ bool DemoPlayer::signIn(const DemoAccount& account, const Hooks& hooks) {
   o.window.cookiePath = dir_.filePath("cookie.Coo");
   o.window.store = &store_;
   o.audioOutput = options_.audioOutput;
-  shell_.player = std::make_unique<PlayerAssembly>(o);
-  shell_.player->start();
-  LoginPage* page = shell_.player->window().loginPage();
+  player_ = std::make_unique<PlayerAssembly>(o);
+  player_->start();
+  LoginPage* page = player_->window().loginPage();
   if (!page || !waitUntil([&] { return page->isVisible(); })) return false;
   kelvotest::pump(300);
   QTest::keyClicks(page->distributorBox(), account.provider);
@@ -37,10 +46,10 @@ bool DemoPlayer::signIn(const DemoAccount& account, const Hooks& hooks) {
   qint64 held = 0;
   if (hooks.signingIn) {
     frmLogo* splash = nullptr;
-    if (waitUntil([&] { return (splash = shell_.player->window().splash()) && splash->isVisible(); }, 10000))
+    if (waitUntil([&] { return (splash = player_->window().splash()) && splash->isVisible(); }, 10000))
       held = hooks.signingIn();
   }
-  if (!waitUntil([&] { return shell_.guideReady(); }, 90000)) return false;
+  if (!waitUntil([&] { return guideReady(); }, 90000)) return false;
   signInMs_ = sinceEnter.elapsed() - held;
   return true;
 }

@@ -4,10 +4,12 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
-#include "tests/shell/app/support/DemoHeadend.h"
-#include "tests/shell/app/support/ShellUnderTest.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
+#include "devkit/DemoHeadend.h"
+#include "devkit/GuidePage.h"
+#include "devkit/MemoryPasswordStore.h"
+#include "shell/app/PlayerAssembly.h"
 #include "tour/DemoAccount.h"
 
 class DemoPlayer {
@@ -30,15 +32,18 @@ class DemoPlayer {
   // Milliseconds from Enter on the login page to the guide shown (after a successful signIn).
   qint64 signInMs() const { return signInMs_; }
 
-  PlayerAssembly& player() { return *shell_.player; }
-  // The whole-shell tests' helpers on this player: clicks in the guide, pages, looks at the picture.
-  kelvotest::ShellUnderTest& shell() { return shell_; }
+  // The player's windows and cores (after signIn has started it).
+  PlayerAssembly& player() { return *player_; }
+  // The guide's page of this player, for clicks on its tabs and items.
+  kelvotest::GuidePage guidePage() { return kelvotest::GuidePage(*player_); }
 
  private:
+  bool guideReady() const;
+
   kelvotest::DemoHeadend& headend_;
   Options options_;
   QTemporaryDir dir_;
   MemoryPasswordStore store_;
-  kelvotest::ShellUnderTest shell_;
+  std::unique_ptr<PlayerAssembly> player_;
   qint64 signInMs_ = -1;
 };

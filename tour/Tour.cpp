@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "devkit/EventLoopWaits.h"
+#include "devkit/FloorView.h"
+#include "devkit/PictureWatch.h"
+#include "devkit/PopupLog.h"
 #include "shell/session/forms/popupwindow.h"
-#include "tests/shell/app/support/PictureWatch.h"
-#include "tests/shell/app/support/PopupLog.h"
 #include "tour/DemoPlayer.h"
 #include "winmsg/Messages.h"
 
@@ -193,7 +195,7 @@ bool Tour::signIn(DemoPlayer& p) {
   figureMs(QStringLiteral("Sign-in: Enter to the guide"), p.signInMs(),
            QStringLiteral("from Enter on the login page until the guide shows with its items wired, over loopback; "
                           "the guide timer's 2 s included"));
-  p.shell().waitPainted();
+  p.guidePage().waitPainted();
   pump(1200);
   shown(QStringLiteral("Guide"),
         QStringLiteral("Signed in: the provider's guide with its channels (News, Sports, the looping Classics), the "
@@ -211,7 +213,7 @@ void Tour::liveChannel(DemoPlayer& p) {
   const QVector<QRgb> guide = pictureArea(p);
   QElapsedTimer t;
   t.start();
-  if (!p.shell().click(QStringLiteral("ch-news")))
+  if (!p.guidePage().click(QStringLiteral("ch-news")))
     return notShown(title, line, QStringLiteral("the item could not be clicked"));
   const qint64 ms = untilPicture(p, t, guide);
   figureMs(QStringLiteral("Click to picture: live channel"), ms,
@@ -256,9 +258,9 @@ void Tour::freeTitle(DemoPlayer& p) {
       "A free title of the catalogue, \"Open Skies\", plays with the control bar: "
       "its time and length, and the transport buttons.");
   rest(p);
-  if (!p.shell().openPage(QStringLiteral("catalogue.html")))
+  if (!p.guidePage().openPage(QStringLiteral("catalogue.html")))
     return notShown(title, line, QStringLiteral("the catalogue did not open"));
-  p.shell().waitPainted();
+  p.guidePage().waitPainted();
   pump(800);
   shown(QStringLiteral("Catalogue"),
         QStringLiteral("The catalogue tab of the guide: free, subscription and pay-per-view titles, and titles with "
@@ -269,7 +271,7 @@ void Tour::freeTitle(DemoPlayer& p) {
   const QVector<QRgb> guide = pictureArea(p);
   QElapsedTimer t;
   t.start();
-  if (!p.shell().click(QStringLiteral("vod-free")))
+  if (!p.guidePage().click(QStringLiteral("vod-free")))
     return notShown(title, line, QStringLiteral("the item could not be clicked"));
   const qint64 ms = untilPicture(p, t, guide);
   figureMs(QStringLiteral("Click to picture: free title"), ms,
@@ -327,7 +329,7 @@ void Tour::rental(DemoPlayer& p) {
   rest(p);
   const int tokens = headend_ ? headend_->tokens(qPrintable(account_.user)) : -1;
   QtFlowDialogs& dialogs = p.player().dialogs();
-  if (!p.shell().click(QStringLiteral("vod-ppv")))
+  if (!p.guidePage().click(QStringLiteral("vod-ppv")))
     return notShown(title, line, QStringLiteral("the item could not be clicked"));
   if (!waitUntil([&] { return dialogs.rentalOpen(); }, 20000))
     return notShown(title, line, QStringLiteral("the rental question did not open"));
@@ -361,7 +363,7 @@ void Tour::preRoll(DemoPlayer& p) {
   PlayerAssembly& player = p.player();
   ViewerRuns starts(kelvotest::viewerOf(player));
   const QVector<QRgb> guide = pictureArea(p);
-  if (!p.shell().click(QStringLiteral("vod-preroll")))
+  if (!p.guidePage().click(QStringLiteral("vod-preroll")))
     return notShown(title, line, QStringLiteral("the item could not be clicked"));
   if (!waitUntil([&] { return starts.names.contains(QStringLiteral("ad_1")) && kelvotest::stateOf(player).ad_playing; }, 30000))
     return notShown(title, line, QStringLiteral("no advertisement started"));
@@ -392,7 +394,7 @@ void Tour::intervalAdvertisement(DemoPlayer& p) {
   rest(p);
   PlayerAssembly& player = p.player();
   ViewerRuns starts(kelvotest::viewerOf(player));
-  if (!p.shell().click(QStringLiteral("vod-interval")))
+  if (!p.guidePage().click(QStringLiteral("vod-interval")))
     return notShown(title, {}, QStringLiteral("the item could not be clicked"));
   QVector<QRgb> programme;
   if (!waitUntil(
@@ -431,9 +433,9 @@ void Tour::bitrateSwitch(DemoPlayer& p) {
                            .arg(kSlowRvsKbps);
   PlayerAssembly& player = p.player();
   h264Player& viewer = kelvotest::viewerOf(player);
-  if (!p.shell().openPage(QStringLiteral("catalogue.html")))
+  if (!p.guidePage().openPage(QStringLiteral("catalogue.html")))
     return notShown(title, line, QStringLiteral("the catalogue did not open"));
-  if (!p.shell().click(QStringLiteral("vod-abr")))
+  if (!p.guidePage().click(QStringLiteral("vod-abr")))
     return notShown(title, line, QStringLiteral("the item could not be clicked"));
   QtFlowDialogs& dialogs = player.dialogs();
   if (!waitUntil([&] { return dialogs.rentalOpen(); }, 20000))
@@ -486,9 +488,9 @@ void Tour::download(DemoPlayer& p) {
   GuidePanelModel& panel = player.panel();
   DownloadQueue& queue = player.downloads();
   kelvotest::PopupLog popups;
-  if (!p.shell().openPage(QStringLiteral("downloads.html")))
+  if (!p.guidePage().openPage(QStringLiteral("downloads.html")))
     return notShown(title, {}, QStringLiteral("the downloads page did not open"));
-  if (!p.shell().click(QStringLiteral("dl-concert")) ||
+  if (!p.guidePage().click(QStringLiteral("dl-concert")) ||
       !waitUntil([&] { return panel.isVisible(Button::Download); }, 20000))
     return notShown(title, {}, QStringLiteral("the title offered no download"));
   pump(600);
@@ -532,7 +534,7 @@ void Tour::localPlayback(DemoPlayer& p) {
   PlayerAssembly& player = p.player();
   GuidePanelModel& panel = player.panel();
   if (!player.guide()->isGuideVisible()) player.window().loadStbEProgramGuide();
-  if (!p.shell().click(QStringLiteral("dl-concert")) ||
+  if (!p.guidePage().click(QStringLiteral("dl-concert")) ||
       !waitUntil([&] { return panel.status() == QLatin1String("Video On Demand") && panel.isVisible(Button::Play); },
                  20000))
     return notShown(title, line, QStringLiteral("the cached title offered no Play"));
@@ -561,7 +563,7 @@ void Tour::mediaLibrary(DemoPlayer& p) {
   rest(p);
   PlayerAssembly& player = p.player();
   GuidePanelModel& panel = player.panel();
-  if (!p.shell().click(QStringLiteral("dl-concert")) ||
+  if (!p.guidePage().click(QStringLiteral("dl-concert")) ||
       !waitUntil([&] { return panel.isVisible(Button::AddToPlaylist); }, 20000))
     return notShown(title, line, QStringLiteral("the cached title offered no Add to playlist"));
   QTest::mouseClick(player.guide()->button(Button::AddToPlaylist), Qt::LeftButton);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devkit/DemoHeadend.h"
 #include "shell/session/forms/BrowserEngine.h"
-#include "tests/shell/app/support/DemoHeadend.h"
 #include "tour/DemoAccount.h"
 #include "tour/DemoPlayer.h"
 #include "tour/Tour.h"

@@ -12,9 +12,9 @@
 
 #include "bench/shell/MedianLine.h"
 #include "bench/shell/ProcessMemory.h"
+#include "devkit/FloorView.h"
+#include "devkit/PictureWatch.h"
 #include "shell/playback/WarmViewerSpawner.h"
-#include "tests/shell/app/support/FloorView.h"
-#include "tests/shell/app/support/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/shell/MedianLine.h"
-#include "tests/shell/app/support/FloorView.h"
-#include "tests/shell/app/support/PictureWatch.h"
+#include "devkit/FloorView.h"
+#include "devkit/PictureWatch.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"
 

@@ -11,8 +11,8 @@
 
 #include "shell/session/PasswordStore.h"
 #include "shell/session/forms/GuideForm.h"
+#include "shell/session/forms/HeldPicture.h"
 #include "shell/session/forms/OverlayWindow.h"
-#include "shell/session/forms/PausedPicture.h"
 #include "shell/session/forms/SimpleGuideForm.h"
 #include "shell/session/forms/Twips.h"
 #include "shell/session/forms/menu_button.h"
@@ -51,7 +51,7 @@ mainPlayer::mainPlayer(Options options, const PlayerProperties& settings, QWidge
   pictureNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
   pictureNote_->hide();
 
-  pausedPicture_ = new PausedPicture(h264Screen_);
+  heldPicture_ = new HeldPicture(h264Screen_);
 
   exitButton_ = new QPushButton(QStringLiteral("Exit"), this);
   exitButton_->setObjectName(QStringLiteral("exitbutton"));
@@ -235,7 +235,7 @@ constexpr int kUncoveredMs = 1500;
 
 void mainPlayer::holdPicture(bool held, bool paused) {
   if (!held) {
-    pausedPicture_->release();
+    heldPicture_->release();
     return;
   }
   QScreen* screen = h264Screen_->screen();
@@ -252,11 +252,11 @@ void mainPlayer::holdPicture(bool held, bool paused) {
     for (const QRect& r : OverlayWindow::recentlyUncovered(kUncoveredMs)) covered << r.translated(-area.topLeft());
   for (QWidget* b : {static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(fullScreenButton_)})
     if (b->isVisible()) covered << QRect(b->mapToGlobal(QPoint(0, 0)) - area.topLeft(), b->size());
-  pausedPicture_->hold(shot, covered, paused);
+  heldPicture_->hold(shot, covered, paused);
   pictureNote_->raise();
 }
 
-bool mainPlayer::holdsPicture() const { return pausedPicture_->holding(); }
+bool mainPlayer::holdsPicture() const { return heldPicture_->holding(); }
 
 QString mainPlayer::onScreenButtonStyle() {
   return QStringLiteral(
@@ -271,7 +271,7 @@ void mainPlayer::layOutPictureArea(bool /*fullScreen*/) {
   // Both modes give the picture area the whole window; the mode is only remembered by the launcher.
   h264Screen_->setGeometry(rect());
   pictureNote_->setGeometry(h264Screen_->rect());
-  if (pausedPicture_->holding()) pausedPicture_->setGeometry(h264Screen_->rect());
+  if (heldPicture_->holding()) heldPicture_->setGeometry(h264Screen_->rect());
   h264Screen_->lower();
 }
 

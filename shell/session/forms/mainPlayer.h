@@ -160,7 +160,7 @@ class mainPlayer : public QWidget, public SignInView {
   QLabel* pictureNote_;  // painted by Qt into the picture area's window, seen while no viewer draws
   QPointer<QWidget> mediaWidget_;
   QPushButton* exitButton_;
-  class PausedPicture* pausedPicture_ = nullptr;
+  class HeldPicture* heldPicture_ = nullptr;
   QPushButton* fullScreenButton_;
   QTimer fadeouttimer_, tmrCheckMouse_;
   int wheelRest_ = 0;  // eighths of a degree turned over the picture short of a whole notch

@@ -3,7 +3,7 @@
 // while it plays.
 #include <gtest/gtest.h>
 
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/desktop/support/BusCalls.h"

@@ -11,7 +11,7 @@
 #include "shell/session/DataPathChange.h"
 #include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
-#include "tests/shell/app/support/PopupLog.h"
+#include "devkit/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/session/FileTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "shell/session/StringTable.h"
 #include "shell/session/forms/popupwindow.h"
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"

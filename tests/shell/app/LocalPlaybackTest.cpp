@@ -8,7 +8,7 @@
 #include "shell/guide/local/LocalPlaybackEvents.h"
 #include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/yesNoPopup.h"
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/guide/local/forms/RangeHttpServer.h"

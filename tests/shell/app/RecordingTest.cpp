@@ -16,9 +16,9 @@
 
 #include "shell/library/Recordings.h"
 #include "shell/session/forms/yesNoPopup.h"
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
-#include "tests/shell/app/support/PopupLog.h"
+#include "devkit/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/ViewerContract.h"
 

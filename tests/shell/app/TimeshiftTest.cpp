@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"

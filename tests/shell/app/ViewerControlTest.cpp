@@ -6,7 +6,7 @@
 #include <QTime>
 
 #include "shell/session/forms/navigation.h"
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/app/support/ViewerStarts.h"

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "winmsg/Messages.h"

@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "tests/shell/app/support/DemoHeadend.h"
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/DemoHeadend.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 
 using kelvotest::DemoHeadend;

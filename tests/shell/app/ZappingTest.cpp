@@ -5,7 +5,7 @@
 
 #include <QSignalSpy>
 
-#include "tests/shell/app/support/FloorView.h"
+#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/shell/app/support/ViewerStarts.h"

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "devkit/MemoryPasswordStore.h"
 #include "shell/session/PasswordStore.h"
 #include "shell/session/ProfileFile.h"
 #include "shell/session/StringTable.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
 
 namespace {
 QByteArray readAll(const QString& path) {

@@ -15,18 +15,18 @@
 #include <cstdlib>
 #include <functional>
 
+#include "devkit/FloorView.h"
+#include "devkit/LiveChildren.h"
+#include "devkit/PictureWatch.h"
+#include "devkit/PopupLog.h"
 #include "shell/app/TerminationSignals.h"
 #include "shell/guide/PlayFlow.h"
 #include "shell/library/Recordings.h"
 #include "shell/playback/WarmViewerSpawner.h"
-#include "shell/session/forms/PausedPicture.h"
+#include "shell/session/forms/HeldPicture.h"
 #include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/yesNoPopup.h"
-#include "tests/shell/app/support/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
-#include "tests/shell/app/support/LiveChildren.h"
-#include "tests/shell/app/support/PictureWatch.h"
-#include "tests/shell/app/support/PopupLog.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/XDesktop.h"

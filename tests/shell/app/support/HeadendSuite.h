@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/shell/app/support/DemoHeadend.h"
+#include "devkit/DemoHeadend.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
 namespace kelvotest {

@@ -17,9 +17,9 @@
 #include <optional>
 
 #include "shell/app/PlayerAssembly.h"
-#include "tests/shell/app/support/DemoHeadend.h"
-#include "tests/shell/app/support/FloorView.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
+#include "devkit/DemoHeadend.h"
+#include "devkit/FloorView.h"
+#include "devkit/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
 namespace kelvotest {

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "devkit/MemoryPasswordStore.h"
 #include "shell/session/forms/GuideForm.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/HeadendProcess.h"
 #include "tests/shell/session/forms/ShellHarness.h"
 

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QWindow>
 
+#include "devkit/MemoryPasswordStore.h"
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/ProfileFile.h"
 #include "shell/session/StringTable.h"
 #include "shell/session/forms/Twips.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
 class LoginPageTest : public ::testing::Test {

@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "devkit/MemoryPasswordStore.h"
 #include "shell/session/forms/popupwindow.h"
 #include "tests/shell/session/FakeAuthServer.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/ShellHarness.h"
 
 // Playback as the main window's mouse logic and exit see it, answered by the test.

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "devkit/MemoryPasswordStore.h"
 #include "shell/session/ShellVersion.h"
 #include "shell/session/forms/GuideForm.h"
 #include "tests/shell/session/FakeAuthServer.h"
 #include "tests/shell/session/FakeHttpServer.h"
-#include "tests/shell/session/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/ShellHarness.h"
 
 using kelvotest::waitUntil;

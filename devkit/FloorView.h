@@ -1,5 +1,6 @@
-// The playback floor's insides as the whole-shell tests watch them: the viewer launcher's status and
-// notices, the programme's variables, the recording. The shell itself reads only the snapshot.
+// The playback floor's insides as the whole-shell tests and the demo tour watch them: the viewer
+// launcher's status and notices, the programme's variables, the recording. The shell itself reads
+// only the snapshot.
 #pragma once
 
 #include "shell/app/PlayerAssembly.h"

@@ -15,9 +15,9 @@
 
 #include <memory>
 
+#include "devkit/EventLoopWaits.h"
+#include "devkit/LiveChildren.h"
 #include "headend/store/Store.h"
-#include "tests/shell/app/support/LiveChildren.h"
-#include "tests/shell/session/QtTestSupport.h"
 
 namespace kelvotest {
 

@@ -1,5 +1,6 @@
-// The last picture of a paused title, held in the picture area (dimmed, with a pause mark) while no
-// viewer draws there, so a pause never looks like a stream that died.
+// The viewer's last picture, held in the picture area while no viewer draws there: dimmed with a
+// pause mark once a pause has ended the viewer, as it was while one viewer hands over to the next
+// (a channel change, a bitrate switch), so neither looks like a stream that died.
 #pragma once
 
 #include <QImage>
@@ -7,13 +8,13 @@
 #include <QRect>
 #include <QWidget>
 
-class PausedPicture : public QWidget {
+class HeldPicture : public QWidget {
   Q_OBJECT
  public:
   // Of 255: how much of the picture the dimming takes away; the picture stays plainly recognisable.
   static constexpr int kDimAlpha = 110;
 
-  explicit PausedPicture(QWidget* pictureArea);
+  explicit HeldPicture(QWidget* pictureArea);
 
   // Holds picture (as grabbed from the screen) over the whole picture area. The parts where other
   // windows lay over it (covered, in the area's coordinates) are filled from the picture's rows

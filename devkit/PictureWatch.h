@@ -13,9 +13,8 @@
 
 #include <cstdlib>
 
+#include "devkit/EventLoopWaits.h"
 #include "shell/app/PlayerAssembly.h"
-#include "tests/shell/app/support/FloorView.h"
-#include "tests/shell/session/QtTestSupport.h"
 
 namespace kelvotest {
 
@@ -48,7 +47,7 @@ class PictureWatch {
     const bool shown = waitUntil(
         [&] {
           if (player.guide()->isGuideVisible() ||
-              kelvotest::viewerOf(player).PlayerCurrentStatus() != h264Player::Status::Playing)
+              !player.playback().snapshot().holdsProgramme || player.playback().snapshot().paused)
             return false;
           const QVector<QRgb> now = sample(player);
           if (QSet<QRgb>(now.begin(), now.end()).size() <= kPictureColours) return false;

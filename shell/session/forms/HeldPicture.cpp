@@ -1,18 +1,18 @@
-// The held last picture of a paused title: dimmed, with a pause mark in the middle.
-#include "shell/session/forms/PausedPicture.h"
+// The viewer's last picture held over the picture area: as it was, or dimmed with a pause mark.
+#include "shell/session/forms/HeldPicture.h"
 
 #include <QPainter>
 
 #include "shell/session/forms/TransportIcons.h"
 
-PausedPicture::PausedPicture(QWidget* pictureArea) : QWidget(pictureArea) {
-  setObjectName(QStringLiteral("pausedPicture"));
+HeldPicture::HeldPicture(QWidget* pictureArea) : QWidget(pictureArea) {
+  setObjectName(QStringLiteral("heldPicture"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
 }
 
-QImage PausedPicture::withoutCovered(QImage picture, const QList<QRect>& covered) {
+QImage HeldPicture::withoutCovered(QImage picture, const QList<QRect>& covered) {
   if (picture.isNull()) return picture;
   picture = picture.convertToFormat(QImage::Format_RGB32);
   const QRect whole = picture.rect();
@@ -31,7 +31,7 @@ QImage PausedPicture::withoutCovered(QImage picture, const QList<QRect>& covered
   return picture;
 }
 
-void PausedPicture::hold(QImage picture, const QList<QRect>& covered, bool paused) {
+void HeldPicture::hold(QImage picture, const QList<QRect>& covered, bool paused) {
   paused_ = paused;
   picture_ = withoutCovered(std::move(picture), covered);
   if (picture_.isNull()) {
@@ -44,12 +44,12 @@ void PausedPicture::hold(QImage picture, const QList<QRect>& covered, bool pause
   update();
 }
 
-void PausedPicture::release() {
+void HeldPicture::release() {
   hide();
   picture_ = QImage();
 }
 
-void PausedPicture::paintEvent(QPaintEvent*) {
+void HeldPicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(rect(), picture_);
   if (!paused_) return;
