@@ -19,6 +19,7 @@
 #include "shell/app/PlayerAssembly.h"
 #include "devkit/DemoHeadend.h"
 #include "devkit/FloorView.h"
+#include "devkit/GuidePage.h"
 #include "devkit/MemoryPasswordStore.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
@@ -59,67 +60,13 @@ class ShellUnderTest {
            player->signIn().stage() == SignInFlow::Stage::Running;
   }
 
-  // Runs a script in the guide page's own world and returns its value.
-  QVariant inPage(const QString& script) {
-    QVariant result;
-    bool done = false;
-    player->guide()->epgBrowser()->page()->runJavaScript(script, [&](const QVariant& v) {
-      result = v;
-      done = true;
-    });
-    waitUntil([&] { return done; }, 10000);
-    return result;
-  }
-
-  // Follows one of the guide's tabs ("channels.html", "catalogue.html", "downloads.html").
-  bool openPage(const QString& page) {
-    movieGuide* g = player->guide();
-    QSignalSpy wired(g, &movieGuide::pageWired);
-    inPage(QStringLiteral("(function(){var a=document.querySelector('a.tab[href^=\"%1\"]'); if(a) a.click();})()")
-               .arg(page));
-    return waitUntil([&] { return !wired.isEmpty() && g->currentLocation().contains(page); }, 30000);
-  }
-
-  // The page has drawn two frames since it was asked: only a page on the screen takes the pointer's
-  // clicks (a subscriber never clicks a page before seeing it; a test could).
-  bool waitPainted() {
-    inPage(QStringLiteral("window.kelvoFrames = 0; requestAnimationFrame(function () {"
-                          " requestAnimationFrame(function () { window.kelvoFrames = 2; }); }); 0"));
-    return waitUntil([&] { return inPage(QStringLiteral("window.kelvoFrames || 0")).toInt() == 2; }, 15000);
-  }
-
-  // Where the item of that media id sits on the screen, scrolled into view and painted; nullopt when
-  // the page has no such item.
-  std::optional<QPoint> itemOnScreen(const QString& mediaId) {
-    if (!player->guide()->isGuideVisible()) player->window().loadStbEProgramGuide();
-    const QVariantList at =
-        inPage(QStringLiteral("(function(){var e=Array.prototype.find.call(document.getElementsByName('clip_control'),"
-                              "function(x){return x.getAttribute('data-c_mediaID')==='%1';});"
-                              "if(!e) return null; e.scrollIntoView({block:'center'});"
-                              "var r=e.getBoundingClientRect(); return [r.left+Math.min(r.width/2,60), r.top+r.height/2];})()")
-                   .arg(mediaId))
-            .toList();
-    QWidget* target = player->guide()->epgBrowser()->focusProxy();
-    if (at.size() != 2 || !target || !waitPainted()) return std::nullopt;
-    // The guide's colour covers the page until the page is drawn: a person sees the item only then.
-    const QWidget* cover = player->guide()->findChild<QWidget*>(QStringLiteral("cover"));
-    if (cover && !waitUntil([&] { return !cover->isVisible(); }, 15000)) return std::nullopt;
-    return target->mapToGlobal(QPoint(at[0].toInt(), at[1].toInt()));
-  }
-
-  // Clicks the item of that media id with the mouse, as a subscriber does; true once the guide
-  // has read the item's fields (its selection logic has run). `atClick` runs once the item is in
-  // view, just before the button goes down (where a measurement of the click starts).
+  // The guide's page, driven as a subscriber drives it (devkit's GuidePage, as the tour drives it).
+  QVariant inPage(const QString& script) { return GuidePage(*player).inPage(script); }
+  bool openPage(const QString& page) { return GuidePage(*player).openPage(page); }
+  bool waitPainted() { return GuidePage(*player).waitPainted(); }
+  std::optional<QPoint> itemOnScreen(const QString& mediaId) { return GuidePage(*player).itemOnScreen(mediaId); }
   bool click(const QString& mediaId, const std::function<void()>& atClick = {}) {
-    const std::optional<QPoint> at = itemOnScreen(mediaId);
-    QWidget* target = player->guide()->epgBrowser()->focusProxy();
-    if (!at) return false;
-    const QPoint local = target->mapFromGlobal(*at);
-    QSignalSpy read(player->guide(), &movieGuide::itemClicked);
-    QTest::mouseMove(target, local);
-    if (atClick) atClick();
-    QTest::mouseClick(target, Qt::LeftButton, {}, local);
-    return waitUntil([&] { return !read.isEmpty(); }, 15000);
+    return GuidePage(*player).click(mediaId, atClick);
   }
 
   // Every notification of the viewers started from now on.
