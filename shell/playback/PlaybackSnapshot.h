@@ -28,7 +28,6 @@ struct PlaybackSnapshot {
   qint64 lengthSeconds = 0;
   // A channel whose stream is a looping file, started at the time of day.
   bool looping = false;
-  bool fullScreen = false;
 
   // A live channel kept in the viewer's timeshift store.
   struct Timeshift {

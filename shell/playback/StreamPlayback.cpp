@@ -88,7 +88,6 @@ PlaybackSnapshot StreamPlayback::snapshot() const {
   s.positionSeconds = f.viewer.currentPosition();
   s.lengthSeconds = f.viewer.duration();
   s.looping = f.state.playlist;
-  s.fullScreen = f.viewer.isFullScreen();
   s.timeshift = f.timeshift.figures();
   s.recording.state = f.recording.state();
   s.recording.lengthMs = f.recording.lengthMs();
@@ -156,8 +155,6 @@ void StreamPlayback::yieldToLocalPlayer() {
     floor_->state.playing = {};  // stopped already
   emit changed();
 }
-
-void StreamPlayback::restartAt(qint64 position) { floor_->notifications.restartOnCurrentServer(position); }
 
 void StreamPlayback::prepareViewer() { floor_->viewer.prepareViewer(); }
 

@@ -66,8 +66,6 @@ class StreamPlayback : public QObject {
   void handOverToWebStream(const QString& title, const QString& address);
   // The local player starts a title: the viewer's programme ends, the guide stays as it is.
   void yieldToLocalPlayer();
-  // Starts what plays again on the current server at this position (0: live, or its beginning).
-  void restartAt(qint64 position);
   // Readies the first viewer's start before anything plays (again after the movie cache moved).
   void prepareViewer();
 
