@@ -72,10 +72,7 @@ void TransportControls::liveClicked() {
 }
 
 void TransportControls::timeshiftPositionChosen(int seconds) {
-  const PlaybackSnapshot now = playback_.snapshot();
-  if (!now.timeshift.available || seconds == int(now.timeshift.positionMs / 1000)) return;
-  bar_.showPause();
-  playback_.seekInStore(seconds);
+  if (playback_.seekInStore(seconds)) bar_.showPause();
 }
 
 void TransportControls::menuClicked() {

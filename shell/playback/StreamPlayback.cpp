@@ -178,7 +178,7 @@ void StreamPlayback::shutDown() {
 
 void StreamPlayback::step(int seconds) { floor_->timeshift.step(seconds); }
 
-void StreamPlayback::seekInStore(int secondsFromOldest) { floor_->timeshift.seekTo(secondsFromOldest); }
+bool StreamPlayback::seekInStore(int secondsFromOldest) { return floor_->timeshift.seekTo(secondsFromOldest); }
 
 void StreamPlayback::backToLive() { floor_->timeshift.backToLive(); }
 

@@ -81,7 +81,8 @@ class StreamPlayback : public QObject {
   // Within a live channel's store: a step (negative: back), a place on the slider (seconds from the
   // oldest part), the live point; and Left, Right and End (Qt key codes; true when one did something).
   void step(int seconds);
-  void seekInStore(int secondsFromOldest);
+  // seekInStore is false when there is no store or the picture is at that place already.
+  bool seekInStore(int secondsFromOldest);
   void backToLive();
   bool timeshiftKey(int qtKey);
 
