@@ -51,8 +51,6 @@ void Advertisements::onTimer() {
     }
     viewer_.loadContent(state_.commercial_url);
     state_.ad_playing = true;
-    // Its own length and countdown, not the programme's, until its viewer reports them.
-    bar_.setSecondsLeft(-1);
     adtimer1_.setEnabled(false);
     emit changed();
   } else if (state_.ad_number == 0) {

@@ -1,6 +1,8 @@
 // What the control bar offers for what plays.
 #include "shell/playback/ControlBarOffer.h"
 
+#include <algorithm>
+
 #include "shell/playback/PlaybackTimes.h"
 
 ControlBarOffer controlBarOffer(const PlaybackSnapshot& playing) {
@@ -11,6 +13,11 @@ ControlBarOffer controlBarOffer(const PlaybackSnapshot& playing) {
   const bool channel = playing.programme.isLiveChannel() || playing.looping;
   offer.times = !channel && playing.kind != Kind::Nothing;
   offer.slash = offer.times && playing.kind == Kind::OnDemand;
+  if (playing.lengthSeconds > 0) {
+    offer.elapsed = PlaybackTimes::TimeString(playing.positionSeconds);
+    offer.total = PlaybackTimes::TimeString(playing.lengthSeconds);
+    offer.secondsLeft = std::max<qint64>(0, playing.lengthSeconds - playing.positionSeconds);
+  }
   if (playing.timeshift.available) {
     offer.timeshift = true;
     offer.behindLive = PlaybackTimes::BehindLiveString(playing.timeshift.behindLiveMs);

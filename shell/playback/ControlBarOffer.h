@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "shell/playback/PlaybackSnapshot.h"
 
 struct ControlBarOffer {
@@ -12,6 +14,13 @@ struct ControlBarOffer {
   // The elapsed time and the slash with the total after it.
   bool times = false;
   bool slash = false;
+  // The running stream's clock ("0:12.05" of "1:45.00") once its viewer has reported a length.
+  // Before that (a new viewer starting, a reconnect, the gap between a title and its advertisement)
+  // there is nothing to say: the bar keeps what it shows, blank after a stop or the last times.
+  std::optional<QString> elapsed;
+  std::optional<QString> total;
+  // What is left of it, for the advertisement's countdown; -1 while no length is known.
+  qint64 secondsLeft = -1;
   // A live channel kept in the store: the slider, "-2:35" behind live and the Live button (which
   // has nothing to do at the live point).
   bool timeshift = false;

@@ -27,7 +27,7 @@ PlaybackFloor::PlaybackFloor(const StreamPlayback::Parts& parts, const StreamPla
       stop(viewer, parts.bar, ads.timer(), state, parts.window, parts.guide),
       reconnect(viewer, state, parts.window, options.reconnect),
       recovery(viewer, state, parts.messages, options.bitrateQuietMs),
-      notifications(viewer, state, parts.bar, ads, stop, reconnect, recovery, parts.messages),
+      notifications(viewer, state, ads, stop, reconnect, recovery, parts.messages),
       timeshift(viewer),
       recording(viewer, parts.messages, recordingHooks(*this, parts)) {
   if (!options.viewerProgram.isEmpty()) viewer.setViewerProgram(options.viewerProgram);
@@ -104,6 +104,9 @@ void StreamPlayback::showOnBar() {
   bar_.setRecordAvailable(offer.recordButton);
   bar_.setRecording(offer.recording, offer.recordingMark);
   bar_.setAdvertisement(offer.advertisement);
+  if (offer.elapsed) bar_.setCurrentTime(*offer.elapsed);
+  if (offer.total) bar_.setTotalTime(*offer.total);
+  bar_.setSecondsLeft(offer.secondsLeft);
 }
 
 void StreamPlayback::play(const Programme& programme, std::optional<qint64> resumeAt) {

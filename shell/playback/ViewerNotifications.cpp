@@ -10,13 +10,12 @@
 #include "shell/playback/StopSequence.h"
 #include "shell/playback/StreamReconnect.h"
 #include "shell/playback/h264Player.h"
-#include "shell/session/ControlBarModel.h"
 #include "winmsg/Messages.h"
 
-ViewerNotifications::ViewerNotifications(h264Player& viewer, PlaybackState& state, ControlBarModel& bar,
-                                         Advertisements& ads, StopSequence& stop, StreamReconnect& reconnect,
-                                         BitrateRecovery& recovery, ShellMessages& messages, QObject* parent)
-    : QObject(parent), viewer_(viewer), state_(state), bar_(bar), ads_(ads), stop_(stop), reconnect_(reconnect),
+ViewerNotifications::ViewerNotifications(h264Player& viewer, PlaybackState& state, Advertisements& ads,
+                                         StopSequence& stop, StreamReconnect& reconnect, BitrateRecovery& recovery,
+                                         ShellMessages& messages, QObject* parent)
+    : QObject(parent), viewer_(viewer), state_(state), ads_(ads), stop_(stop), reconnect_(reconnect),
       recovery_(recovery), messages_(messages) {
   reconnect_.restart = [this](qint64 position) { restartOnCurrentServer(position); };
   recovery_.restart = [this] { restartOnCurrentServer(viewer_.currentPosition()); };
@@ -43,8 +42,6 @@ void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam
       break;
     case winmsg::WM_VIEWER_POSITION:
       viewer_.setCurrentPosition(wParam);
-      bar_.setCurrentTime(viewer_.currentPositionString());
-      bar_.setSecondsLeft(viewer_.duration() - wParam);
       break;
     case winmsg::WM_VIEWER_STREAM_ENDED:
       streamBroke({});
@@ -83,9 +80,6 @@ void ViewerNotifications::onDuration(qint64 seconds) {
       }
     }
   }
-  bar_.setCurrentTime(viewer_.currentPositionString());
-  bar_.setTotalTime(viewer_.currentdurationString());
-  bar_.setSecondsLeft(seconds - viewer_.currentPosition());
 }
 
 void ViewerNotifications::restartLoopAtTimeOfDay() {

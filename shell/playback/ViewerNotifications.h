@@ -1,5 +1,4 @@
-// The shell's handler of the viewer's notifications: the viewer's window, duration and position on
-// the control bar, looping channel files started at the time of day, the end of a stream or of an
+// The shell's handler of the viewer's notifications: the viewer's duration and position, looping channel files started at the time of day, the end of a stream or of an
 // advertisement, the switch to a lower bitrate after repeated low-bandwidth notices (and back up when
 // that is turned on), and a broken programme stream handed to the reconnect before the stop sequence.
 #pragma once
@@ -15,7 +14,6 @@
 class Advertisements;
 class BitrateRecovery;
 class StreamReconnect;
-class ControlBarModel;
 class ShellMessages;
 class StopSequence;
 class h264Player;
@@ -30,7 +28,7 @@ class ViewerNotifications : public QObject {
   static constexpr qint64 kRestartAfterSeconds = 5;
 
   // Takes over the reconnect's and the recovery's restarts: both start the programme again here.
-  ViewerNotifications(h264Player& viewer, PlaybackState& state, ControlBarModel& bar, Advertisements& ads,
+  ViewerNotifications(h264Player& viewer, PlaybackState& state, Advertisements& ads,
                       StopSequence& stop, StreamReconnect& reconnect, BitrateRecovery& recovery,
                       ShellMessages& messages, QObject* parent = nullptr);
 
@@ -63,7 +61,6 @@ class ViewerNotifications : public QObject {
 
   h264Player& viewer_;
   PlaybackState& state_;
-  ControlBarModel& bar_;
   Advertisements& ads_;
   StopSequence& stop_;
   StreamReconnect& reconnect_;

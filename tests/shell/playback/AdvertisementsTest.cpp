@@ -9,6 +9,7 @@
 
 using winmsg::WM_VIEWER_DURATION;
 using winmsg::WM_VIEWER_FINISHED;
+using winmsg::WM_VIEWER_POSITION;
 
 namespace {
 
@@ -83,7 +84,13 @@ TEST(AdvertisementsTest, PreRollThenOneIntervalAdvertisement) {
   EXPECT_FALSE(r.bar.buttonsVisible());
   EXPECT_FALSE(r.bar.slashVisible());
   EXPECT_EQ(r.lastUrl(), "rvs://h/ad_1");
+  // The bar counts down the advertisement's own time, unknown until its viewer reports a length;
+  // the title's times stay in place meanwhile.
+  EXPECT_EQ(r.bar.secondsLeft(), -1);
+  EXPECT_EQ(r.bar.totalTime(), "0:30.00");
   r.notify(WM_VIEWER_DURATION, 10);
+  r.notify(WM_VIEWER_POSITION, 3);
+  EXPECT_EQ(r.bar.secondsLeft(), 7);
   r.notify(WM_VIEWER_FINISHED, 0);
   // Back at the interrupted position, buttons back; none left, so no timer.
   EXPECT_EQ(r.lastUrl(), "rvs://h/movie_1");

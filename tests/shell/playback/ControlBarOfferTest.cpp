@@ -98,3 +98,29 @@ TEST(ControlBarOfferTest, TheSliderCountsWholeSecondsOfTheStore) {
   EXPECT_EQ(o.storedSpanSeconds, 95);
   EXPECT_EQ(o.storedPositionSeconds, 83);
 }
+
+TEST(ControlBarOfferTest, TheClockOnceTheViewerHasReportedALength) {
+  const struct {
+    const char* what;
+    Kind kind;
+    qint64 position, length;
+    std::optional<QString> elapsed, total;
+    qint64 secondsLeft;
+  } cases[] = {
+      {"a title under way", Kind::OnDemand, 61, 3725, "0:01.01", "1:02.05", 3664},
+      {"an advertisement counting down", Kind::Advertisement, 21, 30, "0:00.21", "0:00.30", 9},
+      {"a position reported past the end", Kind::OnDemand, 31, 30, "0:00.31", "0:00.30", 0},
+      // A new viewer, a reconnect, the gap before an advertisement's own length: the bar keeps its times.
+      {"no length reported yet", Kind::OnDemand, 0, 0, std::nullopt, std::nullopt, -1},
+      {"an advertisement before its length", Kind::Advertisement, 0, 0, std::nullopt, std::nullopt, -1},
+  };
+  for (const auto& c : cases) {
+    PlaybackSnapshot s = playing(c.kind);
+    s.positionSeconds = c.position;
+    s.lengthSeconds = c.length;
+    const ControlBarOffer o = controlBarOffer(s);
+    EXPECT_EQ(o.elapsed, c.elapsed) << c.what;
+    EXPECT_EQ(o.total, c.total) << c.what;
+    EXPECT_EQ(o.secondsLeft, c.secondsLeft) << c.what;
+  }
+}

@@ -32,8 +32,8 @@ struct PlaybackRig {
     core.play(p);
   }
   void play(const QString& streamtype) { play(streamtype, Start{}); }
-  // The viewer's notice, as the handler receives it from the launcher.
-  void notify(quint64 message, qint64 wParam) { handler.handle(message, wParam, 0); }
+  // The viewer's notice, as the launcher hands it on: to the handler, then to the façade's `changed`.
+  void notify(quint64 message, qint64 wParam) { emit viewer.notification(message, wParam, 0); }
   QString lastUrl() const { return process.lastArguments().value(2); }
   QString lastStart() const { return process.lastArguments().value(3); }
 
