@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/guide/feed/AESDecrypt.h"
-#include "shell/guide/feed/AddressKey.h"
-#include "shell/guide/feed/AdvertisingSettings.h"
-#include "shell/guide/feed/StreamServerList.h"
-#include "shell/guide/feed/xml_parser.h"
+#include "shell/feed/AESDecrypt.h"
+#include "shell/feed/AddressKey.h"
+#include "shell/feed/AdvertisingSettings.h"
+#include "shell/feed/StreamServerList.h"
+#include "shell/feed/xml_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -6,12 +6,12 @@
 #include <QPointer>
 
 #include "shell/guide/forms/movieGuide.h"
-#include "shell/guide/local/CachePath.h"
 #include "shell/library/Recordings.h"
 #include "shell/library/SystemVolumeQuery.h"
 #include "shell/library/forms/HDEngine.h"
 #include "shell/library/forms/mediaLibrary.h"
 #include "shell/library/forms/queue.h"
+#include "shell/local/CachePath.h"
 #include "shell/session/DataPathChange.h"
 #include "shell/session/forms/WindowStack.h"
 #include "shell/session/forms/navigation.h"

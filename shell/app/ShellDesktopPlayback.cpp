@@ -10,8 +10,8 @@
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/TransportControls.h"
 #include "shell/guide/VolumeControl.h"
-#include "shell/guide/local/MediaControl.h"
-#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/local/MediaControl.h"
+#include "shell/local/PlayerAdaptor.h"
 #include "shell/playback/StreamPlayback.h"
 
 ShellDesktopPlayback::ShellDesktopPlayback(Parts parts, QObject* parent) : DesktopPlayback(parent), p_(std::move(parts)) {

@@ -1,11 +1,11 @@
 // The running download's progress in words and figures.
-#include "shell/guide/download/DownloadProgressText.h"
+#include "shell/download/DownloadProgressText.h"
 
 #include <QStringList>
 
 #include <cmath>
 
-#include "shell/guide/download/DownloadQueue.h"
+#include "shell/download/DownloadQueue.h"
 
 namespace {
 constexpr double kKilo = 1024.0;

@@ -1,13 +1,13 @@
 // The guide's download queue: titles wait here for the FTP engine, one downloads at a time with its
 // progress on the guide's panel, and the subscriber can cancel it, preview it or delete a finished one.
-#include "shell/guide/download/DownloadQueue.h"
+#include "shell/download/DownloadQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <cmath>
 
-#include "shell/guide/download/DownloadProgressText.h"
+#include "shell/download/DownloadProgressText.h"
 #include "shell/guide/model/GuidePanelModel.h"
 #include "shell/guide/model/ShellMessages.h"
 #include "shell/library/ftp/Quorvex.h"

@@ -1,5 +1,5 @@
 // Decryption of stream addresses: hexadecimal AES-128-ECB cipher text, zero padded, keyed by a text.
-#include "shell/guide/feed/AESDecrypt.h"
+#include "shell/feed/AESDecrypt.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // The key text of encrypted stream addresses: the pass phrase and the session's secure token.
-#include "shell/guide/feed/AddressKey.h"
+#include "shell/feed/AddressKey.h"
 
 namespace AddressKey {
 

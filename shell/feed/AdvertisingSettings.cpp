@@ -1,14 +1,14 @@
 // The advertising values of a stream feed: pre-roll or interval, how many, how often, which stream.
-#include "shell/guide/feed/AdvertisingSettings.h"
+#include "shell/feed/AdvertisingSettings.h"
 
 #include <QStringView>
 
 #include <cmath>
 #include <limits>
 
-#include "shell/guide/feed/AESDecrypt.h"
-#include "shell/guide/feed/AddressKey.h"
-#include "shell/guide/feed/xml_parser.h"
+#include "shell/feed/AESDecrypt.h"
+#include "shell/feed/AddressKey.h"
+#include "shell/feed/xml_parser.h"
 
 namespace {
 

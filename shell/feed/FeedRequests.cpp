@@ -1,5 +1,5 @@
 // The web-service requests of the guide: their paths and form bodies.
-#include "shell/guide/feed/FeedRequests.h"
+#include "shell/feed/FeedRequests.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 // The web services over HTTP and HTTPS: form POSTs that never block, with checked certificates,
 // time-outs and a size limit on the answer.
-#include "shell/guide/feed/NetworkWebServices.h"
+#include "shell/feed/NetworkWebServices.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

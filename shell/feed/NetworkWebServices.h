@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "shell/guide/feed/WebServices.h"
+#include "shell/feed/WebServices.h"
 
 class QNetworkReply;
 class QTimer;

@@ -1,10 +1,10 @@
 // The stream servers of a feed: the list for bitrate switching, else the plain one, decrypted
 // when the session has a secure token.
-#include "shell/guide/feed/StreamServerList.h"
+#include "shell/feed/StreamServerList.h"
 
-#include "shell/guide/feed/AESDecrypt.h"
-#include "shell/guide/feed/AddressKey.h"
-#include "shell/guide/feed/xml_parser.h"
+#include "shell/feed/AESDecrypt.h"
+#include "shell/feed/AddressKey.h"
+#include "shell/feed/xml_parser.h"
 
 StreamServerList buildStreamServerList(const QString& doc, const QString& secureToken, const QString& passphrase) {
   const QString notFound = QString::fromLatin1(xml_parser::kTagNotFound);

@@ -1,5 +1,5 @@
 // Sentences for the subscriber about a web-service request that did not bring an answer.
-#include "shell/guide/feed/WebAnswer.h"
+#include "shell/feed/WebAnswer.h"
 
 QString webAnswerMessage(const WebAnswer& answer) {
   using O = WebAnswer::Outcome;

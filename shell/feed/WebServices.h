@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "shell/guide/feed/WebAnswer.h"
+#include "shell/feed/WebAnswer.h"
 
 class WebServices {
  public:

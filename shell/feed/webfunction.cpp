@@ -1,9 +1,9 @@
 // The hit report's own web-service caller: the last answer it received, cut to 32000 bytes.
-#include "shell/guide/feed/webfunction.h"
+#include "shell/feed/webfunction.h"
 
 #include <QStringDecoder>
 
-#include "shell/guide/feed/FeedRequests.h"
+#include "shell/feed/FeedRequests.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/guide/feed/WebServices.h"
+#include "shell/feed/WebServices.h"
 #include "shell/library/MediaInfo.h"
 #include "shell/session/PlayerProperties.h"
 

@@ -1,5 +1,5 @@
 // Text reader of the web services' answers: values are cut out of the document by plain text search.
-#include "shell/guide/feed/xml_parser.h"
+#include "shell/feed/xml_parser.h"
 
 #include <QList>
 #include <QStringView>

@@ -1,8 +1,8 @@
 // What a click on a guide item does.
 #include "shell/guide/GuideSelection.h"
 
+#include "shell/download/DownloadQueue.h"
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/download/DownloadQueue.h"
 #include "shell/guide/model/GuidePanelModel.h"
 #include "shell/session/General.h"
 #include "shell/session/PlayerProperties.h"

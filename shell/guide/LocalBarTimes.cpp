@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "shell/guide/local/MediaControl.h"
-#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/local/MediaControl.h"
+#include "shell/local/PlayerAdaptor.h"
 #include "shell/playback/PlaybackTimes.h"
 #include "shell/session/ControlBarModel.h"
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "shell/guide/feed/WebServices.h"
+#include "shell/feed/WebServices.h"
 #include "shell/library/MediaInfo.h"
 #include "shell/playback/Programme.h"
 

@@ -2,7 +2,7 @@
 #include "shell/guide/VolumeControl.h"
 
 #include "shell/guide/VolumeSettings.h"
-#include "shell/guide/local/MediaControl.h"
+#include "shell/local/MediaControl.h"
 
 VolumeControl::VolumeControl(VolumeSettings& settings, StreamSound streamSound, MediaControl* local)
     : settings_(settings), streamSound_(std::move(streamSound)), local_(local) {

@@ -1,5 +1,5 @@
 // The ".pos" bookmark beside a title of the movie cache: the position to resume from, in whole seconds.
-#include "shell/guide/local/Bookmark.h"
+#include "shell/local/Bookmark.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // Keeps the playing title's bookmark: every few seconds while it plays, on pause, and before it stops or goes.
-#include "shell/guide/local/BookmarkWriter.h"
+#include "shell/local/BookmarkWriter.h"
 
 #include <QFileInfo>
 
 #include <cmath>
 
-#include "shell/guide/local/Bookmark.h"
+#include "shell/local/Bookmark.h"
 
 BookmarkWriter::BookmarkWriter(QObject* parent) : QObject(parent) {
   periodic_.setInterval(kPeriodMs);

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "shell/guide/local/MediaControl.h"
+#include "shell/local/MediaControl.h"
 
 class BookmarkWriter : public QObject {
   Q_OBJECT

@@ -1,5 +1,5 @@
 // Where a media named by local playback lies: names without a folder belong to the movie cache.
-#include "shell/guide/local/CachePath.h"
+#include "shell/local/CachePath.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "shell/guide/local/MediaControl.h"
+#include "shell/local/MediaControl.h"
 
 class CTimeout;
 class PlayerAdaptor;

@@ -1,5 +1,5 @@
 // The media player control as local playback sees it: media, play state, transport, position and events.
-#include "shell/guide/local/MediaControl.h"
+#include "shell/local/MediaControl.h"
 
 #include <QMetaEnum>
 

@@ -1,2 +1,2 @@
 // A media control that plays nothing and never changes state, for shells and tests that need no picture.
-#include "shell/guide/local/NullMediaControl.h"
+#include "shell/local/NullMediaControl.h"

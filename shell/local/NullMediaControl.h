@@ -1,7 +1,7 @@
 // A media control that plays nothing and never changes state, for shells and tests that need no picture.
 #pragma once
 
-#include "shell/guide/local/MediaControl.h"
+#include "shell/local/MediaControl.h"
 
 class NullMediaControl : public MediaControl {
   Q_OBJECT

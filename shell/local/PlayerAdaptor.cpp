@@ -1,10 +1,10 @@
 // The local player: movie cache files and web streams in the media control, playlists and resume positions.
-#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/local/PlayerAdaptor.h"
 
 #include <cmath>
 
-#include "shell/guide/local/CachePath.h"
 #include "shell/guide/model/ShellMessages.h"
+#include "shell/local/CachePath.h"
 #include "shell/session/PlayerProperties.h"
 
 PlayerAdaptor::PlayerAdaptor(QObject* parent) : QObject(parent) {

@@ -8,10 +8,10 @@
 
 #include <optional>
 
-#include "shell/guide/local/BookmarkWriter.h"
-#include "shell/guide/local/MediaControl.h"
 #include "shell/guide/model/LocalPlayback.h"
 #include "shell/library/MediaInfo.h"
+#include "shell/local/BookmarkWriter.h"
+#include "shell/local/MediaControl.h"
 #include "shell/session/CTimeout.h"
 
 class PlayerProperties;

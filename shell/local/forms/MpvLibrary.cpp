@@ -1,5 +1,5 @@
 // libmpv's functions, loaded the first time the local player is needed.
-#include "shell/guide/local/forms/MpvLibrary.h"
+#include "shell/local/forms/MpvLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 // The local player's media control on libmpv: a picture in a widget of its own, mpv's events read on the UI thread.
-#include "shell/guide/local/forms/MpvMediaControl.h"
+#include "shell/local/forms/MpvMediaControl.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -6,9 +6,9 @@
 
 #include <atomic>
 
-#include "shell/guide/local/MediaControl.h"
-#include "shell/guide/local/forms/MpvLibrary.h"
-#include "shell/guide/local/forms/MpvVideoSurface.h"
+#include "shell/local/MediaControl.h"
+#include "shell/local/forms/MpvLibrary.h"
+#include "shell/local/forms/MpvVideoSurface.h"
 
 
 class MpvMediaControl : public MediaControl {

@@ -1,5 +1,5 @@
 // The native window libmpv draws the local player's picture into, in the main window or over the whole screen.
-#include "shell/guide/local/forms/MpvVideoSurface.h"
+#include "shell/local/forms/MpvVideoSurface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

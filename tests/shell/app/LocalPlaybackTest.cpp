@@ -5,13 +5,13 @@
 #include <QCursor>
 #include <QFile>
 
-#include "shell/guide/local/LocalPlaybackEvents.h"
+#include "devkit/FloorView.h"
+#include "shell/local/LocalPlaybackEvents.h"
 #include "shell/session/forms/popupwindow.h"
 #include "shell/session/forms/yesNoPopup.h"
-#include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
-#include "tests/shell/guide/local/forms/RangeHttpServer.h"
+#include "tests/shell/local/forms/RangeHttpServer.h"
 
 using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;

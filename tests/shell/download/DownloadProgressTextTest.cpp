@@ -1,5 +1,5 @@
 // The running download's figures beside its bar.
-#include "shell/guide/download/DownloadProgressText.h"
+#include "shell/download/DownloadProgressText.h"
 
 #include <gtest/gtest.h>
 

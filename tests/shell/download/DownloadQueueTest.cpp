@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "shell/guide/download/DownloadQueue.h"
+#include "shell/download/DownloadQueue.h"
 #include "shell/guide/model/GuidePanelModel.h"
 #include "shell/guide/model/ShellMessages.h"
 #include "shell/library/ftp/ProgressFile.h"

@@ -1,11 +1,11 @@
 // Stream-address decryption: the refusal texts, the hexadecimal and key rules, examples made by
 // the openssl command line, and the structured form that tells a usable address from anything else.
-#include "shell/guide/feed/AESDecrypt.h"
+#include "shell/feed/AESDecrypt.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/guide/feed/AddressKey.h"
-#include "tests/shell/guide/feed/CipherTestSupport.h"
+#include "shell/feed/AddressKey.h"
+#include "tests/shell/feed/CipherTestSupport.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace {

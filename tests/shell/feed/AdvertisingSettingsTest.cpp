@@ -1,13 +1,13 @@
 // The advertising values of a stream feed: the pre-roll text, the counts rounded halves to even,
 // the interval in seconds, and the advertisement address plain, missing, decrypted or unusable.
-#include "shell/guide/feed/AdvertisingSettings.h"
+#include "shell/feed/AdvertisingSettings.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/guide/feed/AddressKey.h"
-#include "shell/guide/feed/xml_parser.h"
-#include "tests/shell/guide/feed/CipherTestSupport.h"
-#include "tests/shell/guide/feed/FeedSamples.h"
+#include "shell/feed/AddressKey.h"
+#include "shell/feed/xml_parser.h"
+#include "tests/shell/feed/CipherTestSupport.h"
+#include "tests/shell/feed/FeedSamples.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace {

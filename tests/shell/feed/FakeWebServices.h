@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "shell/guide/feed/WebServices.h"
+#include "shell/feed/WebServices.h"
 
 class FakeWebServices : public WebServices {
  public:

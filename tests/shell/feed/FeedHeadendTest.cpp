@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "shell/guide/feed/AddressKey.h"
-#include "shell/guide/feed/AdvertisingSettings.h"
-#include "shell/guide/feed/FeedRequests.h"
-#include "shell/guide/feed/NetworkWebServices.h"
-#include "shell/guide/feed/StreamServerList.h"
-#include "shell/guide/feed/webfunction.h"
-#include "shell/guide/feed/xml_parser.h"
-#include "tests/shell/guide/feed/FeedHeadend.h"
+#include "shell/feed/AddressKey.h"
+#include "shell/feed/AdvertisingSettings.h"
+#include "shell/feed/FeedRequests.h"
+#include "shell/feed/NetworkWebServices.h"
+#include "shell/feed/StreamServerList.h"
+#include "shell/feed/webfunction.h"
+#include "shell/feed/xml_parser.h"
+#include "tests/shell/feed/FeedHeadend.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 using namespace FeedRequests;

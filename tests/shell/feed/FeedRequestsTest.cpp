@@ -1,6 +1,6 @@
 // The request bodies: the keys in their order, and values percent-encoded so that "&", "=", "+",
 // "%" and blanks in a name or password arrive as typed.
-#include "shell/guide/feed/FeedRequests.h"
+#include "shell/feed/FeedRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The web-service transport against local servers: what it sends, a good answer, and one clear
 // outcome for every way a request can fail, including a certificate nobody vouches for.
-#include "shell/guide/feed/NetworkWebServices.h"
+#include "shell/feed/NetworkWebServices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "tests/shell/guide/feed/FakeWebService.h"
+#include "tests/shell/feed/FakeWebService.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The server list of a stream feed: the switching list before the plain one, the missing list, and
 // keyed servers decrypted with the pass phrase and the secure token, bad ones left out.
-#include "shell/guide/feed/StreamServerList.h"
+#include "shell/feed/StreamServerList.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/guide/feed/AddressKey.h"
-#include "shell/guide/feed/xml_parser.h"
-#include "tests/shell/guide/feed/CipherTestSupport.h"
-#include "tests/shell/guide/feed/FeedSamples.h"
+#include "shell/feed/AddressKey.h"
+#include "shell/feed/xml_parser.h"
+#include "tests/shell/feed/CipherTestSupport.h"
+#include "tests/shell/feed/FeedSamples.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The hit report's caller: the answer cut to 32000 bytes, the last good answer kept after a failure,
 // the report's request, and a form that goes away before its answer arrives.
-#include "shell/guide/feed/webfunction.h"
+#include "shell/feed/webfunction.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "tests/shell/guide/feed/FakeWebServices.h"
+#include "tests/shell/feed/FakeWebServices.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 TEST(webfunction, KeepsTheAnswerCutTo32000Bytes) {

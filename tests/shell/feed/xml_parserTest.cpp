@@ -1,10 +1,10 @@
 // The answer reader's text rules: case-blind search, the exact "<tag>" form, the value attribute
 // with its quote-and-bracket end, piece numbering, blocks and server lists.
-#include "shell/guide/feed/xml_parser.h"
+#include "shell/feed/xml_parser.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/shell/guide/feed/FeedSamples.h"
+#include "tests/shell/feed/FeedSamples.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 namespace {

@@ -7,18 +7,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "shell/download/DownloadQueue.h"
+#include "shell/feed/NetworkWebServices.h"
+#include "shell/feed/webfunction.h"
 #include "shell/guide/GuideSelection.h"
-#include "shell/guide/download/DownloadQueue.h"
-#include "shell/guide/feed/NetworkWebServices.h"
-#include "shell/guide/feed/webfunction.h"
-#include "shell/guide/local/NullMediaControl.h"
-#include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/model/GuidePanelModel.h"
 #include "shell/library/ftp/Quorvex.h"
+#include "shell/local/NullMediaControl.h"
+#include "shell/local/PlayerAdaptor.h"
 #include "shell/session/PlayerProperties.h"
 #include "shell/session/StringTable.h"
-#include "tests/shell/guide/feed/CipherTestSupport.h"
-#include "tests/shell/guide/feed/FakeWebService.h"
+#include "tests/shell/feed/CipherTestSupport.h"
+#include "tests/shell/feed/FakeWebService.h"
 #include "tests/shell/guide/support/FlowRig.h"
 #include "winmsg/Messages.h"
 

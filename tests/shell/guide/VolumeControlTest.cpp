@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "shell/guide/VolumeSettings.h"
-#include "shell/guide/local/NullMediaControl.h"
+#include "shell/local/NullMediaControl.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reading, writing and deleting the ".pos" bookmark of a title.
-#include "shell/guide/local/Bookmark.h"
+#include "shell/local/Bookmark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The movie cache rule for media names and the test that a file lies inside the cache.
-#include "shell/guide/local/CachePath.h"
+#include "shell/local/CachePath.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include "shell/guide/local/MediaControl.h"
+#include "shell/local/MediaControl.h"
 
 class FakeMediaControl : public MediaControl {
  public:

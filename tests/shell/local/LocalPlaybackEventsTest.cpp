@@ -1,12 +1,12 @@
 // The main window's reactions to the local control, over a fake control and fake messages.
-#include "shell/guide/local/LocalPlaybackEvents.h"
+#include "shell/local/LocalPlaybackEvents.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include "shell/guide/local/Bookmark.h"
+#include "shell/local/Bookmark.h"
 #include "shell/session/CTimeout.h"
-#include "tests/shell/guide/local/LocalPlaybackFixture.h"
+#include "tests/shell/local/LocalPlaybackFixture.h"
 
 using kelvotest::pump;
 using kelvotest::waitUntil;

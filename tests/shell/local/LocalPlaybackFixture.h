@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/local/PlayerAdaptor.h"
 #include "shell/session/PlayerProperties.h"
-#include "tests/shell/guide/local/FakeMediaControl.h"
-#include "tests/shell/guide/local/FakeShellMessages.h"
+#include "tests/shell/local/FakeMediaControl.h"
+#include "tests/shell/local/FakeShellMessages.h"
 #include "tests/shell/session/QtTestSupport.h"
 
 class LocalPlaybackFixture : public ::testing::Test {

@@ -1,10 +1,10 @@
 // The local player over a fake control: cache rule, reopen or resume, playlists, and the bookmark it keeps.
-#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/local/PlayerAdaptor.h"
 
 #include <QFileInfo>
 
-#include "shell/guide/local/Bookmark.h"
-#include "tests/shell/guide/local/LocalPlaybackFixture.h"
+#include "shell/local/Bookmark.h"
+#include "tests/shell/local/LocalPlaybackFixture.h"
 
 using kelvotest::pump;
 using kelvotest::waitUntil;

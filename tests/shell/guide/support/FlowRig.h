@@ -2,11 +2,11 @@
 // without output and fake dialogs: what the flow and the controls built beside it are tested on.
 #pragma once
 
+#include "shell/feed/webfunction.h"
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/feed/webfunction.h"
-#include "shell/guide/local/NullMediaControl.h"
-#include "shell/guide/local/PlayerAdaptor.h"
 #include "shell/guide/model/GuidePanelModel.h"
+#include "shell/local/NullMediaControl.h"
+#include "shell/local/PlayerAdaptor.h"
 #include "shell/session/PlayerProperties.h"
 #include "tests/shell/guide/support/ScriptedWebServices.h"
 #include "tests/shell/playback/support/PlaybackRig.h"

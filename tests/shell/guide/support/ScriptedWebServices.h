@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/guide/feed/WebServices.h"
+#include "shell/feed/WebServices.h"
 
 class ScriptedWebServices : public WebServices {
  public:

@@ -1,5 +1,5 @@
 // The libmpv control with real media under a display: files, http streams, states, full screen and bookmarks.
-#include "shell/guide/local/forms/MpvMediaControl.h"
+#include "shell/local/forms/MpvMediaControl.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 
 #include <memory>
 
-#include "shell/guide/local/Bookmark.h"
-#include "shell/guide/local/PlayerAdaptor.h"
+#include "shell/local/Bookmark.h"
+#include "shell/local/PlayerAdaptor.h"
 #include "shell/session/PlayerProperties.h"
-#include "tests/shell/guide/local/forms/RangeHttpServer.h"
-#include "tests/shell/guide/local/forms/SampleClip.h"
+#include "tests/shell/local/forms/RangeHttpServer.h"
+#include "tests/shell/local/forms/SampleClip.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
 
 using kelvotest::pump;
