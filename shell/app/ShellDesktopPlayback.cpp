@@ -22,15 +22,18 @@ ShellDesktopPlayback::ShellDesktopPlayback(Parts parts, QObject* parent) : Deskt
 void ShellDesktopPlayback::followStream() {
   // The stream's notices come every second; the desktop hears of what it shows (a store's growing
   // span is read with the position, when asked).
-  const Announced now{state(), title(), canSeek(), canSeek() ? 0 : lengthMs()};
+  const PlaybackSnapshot stream = p_.playback.snapshot();
+  const bool seekable = canSeek(stream);
+  const Announced now{state(stream), title(stream), seekable, seekable ? 0 : lengthMs(stream)};
   if (now == announced_) return;
   announced_ = now;
   emit changed();
 }
 
-bool ShellDesktopPlayback::canSeek() const {
-  const PlaybackSnapshot now = p_.playback.snapshot();
-  return now.holdsProgramme && now.timeshift.available;
+bool ShellDesktopPlayback::canSeek() const { return canSeek(p_.playback.snapshot()); }
+
+bool ShellDesktopPlayback::canSeek(const PlaybackSnapshot& stream) {
+  return stream.holdsProgramme && stream.timeshift.available;
 }
 
 void ShellDesktopPlayback::seekBy(qint64 offsetMs) {
@@ -57,23 +60,27 @@ DesktopPlayback::State ShellDesktopPlayback::localState() const {
   return State::Idle;
 }
 
-DesktopPlayback::State ShellDesktopPlayback::state() const {
-  const PlaybackSnapshot now = p_.playback.snapshot();
-  if (now.holdsProgramme) return now.paused ? State::Paused : State::Playing;
+DesktopPlayback::State ShellDesktopPlayback::state() const { return state(p_.playback.snapshot()); }
+
+DesktopPlayback::State ShellDesktopPlayback::state(const PlaybackSnapshot& stream) const {
+  if (stream.holdsProgramme) return stream.paused ? State::Paused : State::Playing;
   return localState();
 }
 
-QString ShellDesktopPlayback::title() const {
-  if (viewerHolds()) return p_.playback.snapshot().title;
+QString ShellDesktopPlayback::title() const { return title(p_.playback.snapshot()); }
+
+QString ShellDesktopPlayback::title(const PlaybackSnapshot& stream) const {
+  if (stream.holdsProgramme) return stream.title;
   if (localState() == State::Idle) return {};
   if (const auto item = p_.localPlayer.currentPlayingMedia(); item && !item->mediaTitle.isEmpty()) return item->mediaTitle;
   return QFileInfo(QUrl::fromUserInput(p_.local.URL()).path()).completeBaseName();
 }
 
-qint64 ShellDesktopPlayback::lengthMs() const {
-  const PlaybackSnapshot now = p_.playback.snapshot();
-  if (now.holdsProgramme && now.timeshift.available) return now.timeshift.spanMs;
-  if (now.holdsProgramme) return std::max<qint64>(0, now.lengthSeconds) * 1000;
+qint64 ShellDesktopPlayback::lengthMs() const { return lengthMs(p_.playback.snapshot()); }
+
+qint64 ShellDesktopPlayback::lengthMs(const PlaybackSnapshot& stream) const {
+  if (stream.holdsProgramme && stream.timeshift.available) return stream.timeshift.spanMs;
+  if (stream.holdsProgramme) return std::max<qint64>(0, stream.lengthSeconds) * 1000;
   return localState() == State::Idle ? 0 : qint64(p_.local.duration() * 1000);
 }
 

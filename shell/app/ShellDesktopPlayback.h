@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "shell/desktop/DesktopPlayback.h"
+#include "shell/playback/PlaybackSnapshot.h"
 
 class ChannelZapper;
 class MediaControl;
@@ -55,7 +56,12 @@ class ShellDesktopPlayback : public DesktopPlayback {
 
  private:
   bool viewerHolds() const;
+  // The desktop's figures read from one snapshot of the stream (one notice, one snapshot).
   void followStream();
+  State state(const PlaybackSnapshot& stream) const;
+  QString title(const PlaybackSnapshot& stream) const;
+  qint64 lengthMs(const PlaybackSnapshot& stream) const;
+  static bool canSeek(const PlaybackSnapshot& stream);
 
   // What the desktop was last told of the stream.
   struct Announced {
