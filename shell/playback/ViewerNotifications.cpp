@@ -13,6 +13,17 @@
 #include "shell/session/ControlBarModel.h"
 #include "winmsg/Messages.h"
 
+namespace {
+
+// The bar's countdown from the viewer's length and place; negative is unknown, and so is a
+// difference of numbers no stream has (the viewer's notices carry any 64-bit value).
+qint64 secondsLeft(qint64 length, qint64 position) {
+  qint64 left = 0;
+  return __builtin_sub_overflow(length, position, &left) ? -1 : left;
+}
+
+}  // namespace
+
 ViewerNotifications::ViewerNotifications(h264Player& viewer, PlaybackState& state, ControlBarModel& bar,
                                          Advertisements& ads, StopSequence& stop, StreamReconnect& reconnect,
                                          BitrateRecovery& recovery, ShellMessages& messages, QObject* parent)
@@ -44,7 +55,7 @@ void ViewerNotifications::handle(quint64 message, qint64 wParam, qint64 /*lParam
     case winmsg::WM_VIEWER_POSITION:
       viewer_.setCurrentPosition(wParam);
       bar_.setCurrentTime(viewer_.currentPositionString());
-      bar_.setSecondsLeft(viewer_.duration() - wParam);
+      bar_.setSecondsLeft(secondsLeft(viewer_.duration(), wParam));
       break;
     case winmsg::WM_VIEWER_STREAM_ENDED:
       streamBroke({});
@@ -85,7 +96,7 @@ void ViewerNotifications::onDuration(qint64 seconds) {
   }
   bar_.setCurrentTime(viewer_.currentPositionString());
   bar_.setTotalTime(viewer_.currentdurationString());
-  bar_.setSecondsLeft(seconds - viewer_.currentPosition());
+  bar_.setSecondsLeft(secondsLeft(seconds, viewer_.currentPosition()));
 }
 
 void ViewerNotifications::restartLoopAtTimeOfDay() {
