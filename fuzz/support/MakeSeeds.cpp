@@ -1,12 +1,15 @@
 // Writes the fuzz targets' seed corpora from the project's own fixtures: the headend's test
-// configurations give the documents it serves (movie lists, stream feeds, version documents), the
-// wire format's own writer gives the RVS streams, and the rest are the lines the programs exchange.
+// configurations give the documents it serves (movie lists, stream feeds, version documents) and the
+// stream addresses in them, the wire format's own writer gives the RVS streams, and the rest are the
+// lines and notices the programs exchange.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <memory>
 #include <string>
@@ -23,6 +26,7 @@
 #include "rvs/RVSVInfoPacket.h"
 #include "winmsg/Endpoint.h"
 #include "winmsg/Messages.h"
+#include "winmsg/ViewerContract.h"
 
 namespace fs = std::filesystem;
 using namespace ServerCore;
@@ -167,6 +171,7 @@ void headendSeeds(SeedWriter& out, const fs::path& source) {
   const headend::ServiceAddresses addresses{"http://127.0.0.1:8081/", "rvs://127.0.0.1:7139/"};
   int feeds = 0;
   int lists = 0;
+  int streamAddresses = 0;
   for (const char* file : {"tests/data/headend/test.conf", "tests/data/feed/feed.conf"}) {
     const headend::HeadendConfig config = headend::loadConfig(source / file);
     for (const headend::UserSpec& user : config.users) {
@@ -186,6 +191,14 @@ void headendSeeds(SeedWriter& out, const fs::path& source) {
                   "&password=" + headend::urlEncode(user.password) + "&medialibraryid=vod-1&charge=2");
     }
     for (const headend::ItemSpec& item : config.items) {
+      // The guide's stream addresses, each with another size of the target's small fields.
+      for (const std::string& base : {addresses.rvsServer, std::string("rvs://[::1]:7139/")}) {
+        for (const headend::StreamSpec& stream : item.streams) {
+          ++streamAddresses;
+          out.add("viewer_address", "guide-" + std::to_string(streamAddresses),
+                  withPieceByte(static_cast<std::uint8_t>(streamAddresses), headend::rvsAddress(base, stream.path)));
+        }
+      }
       if (item.streams.empty()) continue;
       std::string token = "0";
       for (const headend::ProviderSpec& p : config.providers) {
@@ -204,6 +217,13 @@ void headendSeeds(SeedWriter& out, const fs::path& source) {
     }
     out.add("version_document", fs::path(file).stem().string(),
             headend::versionDocument(config.version, "1.0.0"));
+  }
+  // The configuration files themselves, the demo's among them.
+  for (const char* file : {"tests/data/headend/test.conf", "tests/data/feed/feed.conf", "headend/demo.conf"}) {
+    std::ifstream in(source / file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.eof() && in.fail()) throw std::runtime_error("cannot read " + (source / file).string());
+    out.add("headend_config", fs::path(file).parent_path().filename().string() + "-" + fs::path(file).stem().string(), text);
   }
   headend::VersionSpec required;
   required.latest = "9.1";
@@ -281,6 +301,114 @@ void textSeeds(SeedWriter& out, const fs::path& source) {
   }
 }
 
+// The address forms the parser's tests use, bracketed hosts, cut fields and refusals among them.
+void addressSeeds(SeedWriter& out) {
+  int n = 0;
+  for (const char* address : {"rvs://media.example:7139/live/one", "rvs://[::1]:7139/x", "rvs://[fe80::2]/x",
+                              "rvs://[::1]", "rvs://[::1]x/y", "rvs://host:/x", "rvs://host:12ab/x",
+                              "rvs://host:99999999999999999999/x", "rvs://host:80", "rvs:/host", "rvs:", "rvsho",
+                              "abcdefghijkl://h/p", "rvs://h:1/a:b/[c]"}) {
+    // The first byte sizes the small fields: 10 is the viewer's scheme field, 0 and 1 the edges.
+    const std::uint8_t sizes[] = {10, 0, 1, 16};
+    ++n;
+    out.add("viewer_address", "test-" + std::to_string(n), withPieceByte(sizes[n % 4], std::string(address)));
+  }
+}
+
+// A playback session as the notices target reads it: a set-up byte, then steps, each a step byte and
+// its operands. The numbers below are the target's own encoding.
+class NoticeScript {
+ public:
+  explicit NoticeScript(std::uint8_t setup) : bytes_{setup} {}
+  // Step bytes: verbs by their number, and any byte from kNotice up a notice.
+  enum Verb : std::uint8_t {
+    kPlay = 0, kPause = 2, kResume = 3, kStop = 6, kStep = 8, kBackToLive = 10, kRecord = 12, kViewerEnds = 23,
+    kTurn = 25, kAdvertisementTimer = 26, kClosePopups = 27, kNotice = 30
+  };
+  NoticeScript& verb(Verb v) {
+    bytes_.push_back(v);
+    return *this;
+  }
+  // A programme: bit 0 a live channel, bits 1-2 the servers (1 to 3), 3 adaptive, 4 looping, 5 advertisements,
+  // 6 a pre-roll; never resumed at a position.
+  NoticeScript& play(std::uint8_t programme) {
+    bytes_.insert(bytes_.end(), {kPlay, programme, 0});
+    return *this;
+  }
+  NoticeScript& step(std::int64_t seconds) {
+    bytes_.push_back(kStep);
+    value(seconds);
+    return *this;
+  }
+  NoticeScript& notice(winmsg::MessageId id, std::int64_t w = 0, std::int64_t l = 0) {
+    static const winmsg::MessageId kOrder[] = {
+        winmsg::WM_VIEWER_STARTED,  winmsg::WM_VIEWER_ACTIVE,          winmsg::WM_VIEWER_DURATION,
+        winmsg::WM_VIEWER_POSITION, winmsg::WM_VIEWER_FINISHED,        winmsg::WM_VIEWER_STREAM_ENDED,
+        winmsg::WM_VIEWER_BANDWIDTH, winmsg::WM_VIEWER_TIMESHIFT,      winmsg::WM_VIEWER_TIMESHIFT_CLOCK,
+        winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY, winmsg::WM_VIEWER_RECORDING};
+    std::uint8_t which = 0;
+    while (kOrder[which] != id) ++which;
+    bytes_.insert(bytes_.end(), {kNotice, which});
+    value(w);
+    value(l);
+    return *this;
+  }
+  // The viewer announces its message window.
+  NoticeScript& started() {
+    bytes_.insert(bytes_.end(), {kNotice, 0, 0xc0, 8});  // wParam: the window token, lParam: 0
+    return *this;
+  }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  void value(std::int64_t v) {
+    if (v >= -8 && v < 56) {
+      bytes_.push_back(static_cast<std::uint8_t>(v + 8));
+    } else if (v >= 0 && v < 65536) {
+      bytes_.insert(bytes_.end(), {0x40, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    } else {
+      bytes_.push_back(0x80);
+      for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+    }
+  }
+  Bytes bytes_;
+};
+
+void noticeSeeds(SeedWriter& out) {
+  const auto recording = [](winmsg::RecordingState s) { return static_cast<std::int64_t>(s); };
+  out.add("viewer_notices", "title-paused-and-finished",
+          NoticeScript(0).play(0).started().notice(winmsg::WM_VIEWER_ACTIVE, 1)
+              .notice(winmsg::WM_VIEWER_DURATION, 1800).notice(winmsg::WM_VIEWER_POSITION, 75)
+              .verb(NoticeScript::kPause).verb(NoticeScript::kResume).started()
+              .notice(winmsg::WM_VIEWER_DURATION, 1800).notice(winmsg::WM_VIEWER_POSITION, 1800)
+              .notice(winmsg::WM_VIEWER_FINISHED).bytes());
+  out.add("viewer_notices", "channel-store-and-recording",
+          NoticeScript(0).play(1).started().notice(winmsg::WM_VIEWER_ACTIVE, 1)
+              .notice(winmsg::WM_VIEWER_TIMESHIFT, 2000, 60000).notice(winmsg::WM_VIEWER_TIMESHIFT_CLOCK, 0, 30000)
+              .verb(NoticeScript::kRecord).notice(winmsg::WM_VIEWER_RECORDING, recording(winmsg::RecordingState::Recording), 500)
+              .step(-10).verb(NoticeScript::kPause).verb(NoticeScript::kResume).verb(NoticeScript::kBackToLive)
+              .notice(winmsg::WM_VIEWER_RECORDING, recording(winmsg::RecordingState::Finished), 1500)
+              .verb(NoticeScript::kRecord)
+              .notice(winmsg::WM_VIEWER_RECORDING, recording(winmsg::RecordingState::Refused), ENOSPC)
+              .notice(winmsg::WM_VIEWER_TIMESHIFT_MEMORY_ONLY).verb(NoticeScript::kStop).bytes());
+  // Three servers switched between; pop-ups held until closed; the stream breaks and comes back.
+  out.add("viewer_notices", "adaptive-title-breaks",
+          NoticeScript(1 | 4).play(4 | 8).started().notice(winmsg::WM_VIEWER_ACTIVE, 1)
+              .notice(winmsg::WM_VIEWER_DURATION, 600).notice(winmsg::WM_VIEWER_POSITION, 30)
+              .notice(winmsg::WM_VIEWER_BANDWIDTH, 1).notice(winmsg::WM_VIEWER_BANDWIDTH, 1)
+              .verb(NoticeScript::kClosePopups).verb(NoticeScript::kTurn).started()
+              .notice(winmsg::WM_VIEWER_STREAM_ENDED).verb(NoticeScript::kTurn).started()
+              .notice(winmsg::WM_VIEWER_ACTIVE, 1).verb(NoticeScript::kViewerEnds).verb(NoticeScript::kTurn).bytes());
+  out.add("viewer_notices", "pre-roll-then-title",
+          NoticeScript(0).play(32 | 64).started().verb(NoticeScript::kAdvertisementTimer).started()
+              .notice(winmsg::WM_VIEWER_DURATION, 30).notice(winmsg::WM_VIEWER_FINISHED).started()
+              .notice(winmsg::WM_VIEWER_DURATION, 1200).notice(winmsg::WM_VIEWER_POSITION, 5).bytes());
+  out.add("viewer_notices", "looping-channel",
+          NoticeScript(0x50).play(1 | 16).started().notice(winmsg::WM_VIEWER_DURATION, 3600).started()
+              .notice(winmsg::WM_VIEWER_DURATION, 3600).notice(winmsg::WM_VIEWER_FINISHED).started()
+              .notice(winmsg::WM_VIEWER_DURATION, 3600).bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +421,8 @@ int main(int argc, char** argv) {
     rvsSeeds(out);
     headendSeeds(out, argv[1]);
     textSeeds(out, argv[1]);
+    addressSeeds(out);
+    noticeSeeds(out);
     std::printf("%d seeds written to %s\n", out.written(), argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -16,7 +16,11 @@ ControlBarOffer controlBarOffer(const PlaybackSnapshot& playing) {
   if (playing.lengthSeconds > 0) {
     offer.elapsed = PlaybackTimes::TimeString(playing.positionSeconds);
     offer.total = PlaybackTimes::TimeString(playing.lengthSeconds);
-    offer.secondsLeft = std::max<qint64>(0, playing.lengthSeconds - playing.positionSeconds);
+    // The viewer's notices carry any 64-bit value: a difference no number holds is unknown.
+    qint64 left = 0;
+    offer.secondsLeft = __builtin_sub_overflow(playing.lengthSeconds, playing.positionSeconds, &left)
+                            ? -1
+                            : std::max<qint64>(0, left);
   }
   if (playing.timeshift.available) {
     offer.timeshift = true;

@@ -271,6 +271,8 @@ void h264Player::onMessage(quint64 message, qint64 wParam, qint64 lParam) {
     case winmsg::WM_VIEWER_TIMESHIFT:
       behindLiveMs_ = std::max<qint64>(0, wParam);
       storedSpanMs_ = std::max<qint64>(0, lParam);
+      // A stretch that shrank must not leave the picture's place beyond its end.
+      storedPositionMs_ = std::min(storedPositionMs_, storedSpanMs_);
       setTimeshift(true);
       break;
     case winmsg::WM_VIEWER_TIMESHIFT_CLOCK:

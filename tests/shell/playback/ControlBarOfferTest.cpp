@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Kind = PlaybackSnapshot::Kind;
@@ -110,6 +112,8 @@ TEST(ControlBarOfferTest, TheClockOnceTheViewerHasReportedALength) {
       {"a title under way", Kind::OnDemand, 61, 3725, "0:01.01", "1:02.05", 3664},
       {"an advertisement counting down", Kind::Advertisement, 21, 30, "0:00.21", "0:00.30", 9},
       {"a position reported past the end", Kind::OnDemand, 31, 30, "0:00.31", "0:00.30", 0},
+      {"a position no stream has", Kind::Advertisement, std::numeric_limits<qint64>::min(), 30, "0:00.00", "0:00.30",
+       -1},
       // A new viewer, a reconnect, the gap before an advertisement's own length: the bar keeps its times.
       {"no length reported yet", Kind::OnDemand, 0, 0, std::nullopt, std::nullopt, -1},
       {"an advertisement before its length", Kind::Advertisement, 0, 0, std::nullopt, std::nullopt, -1},

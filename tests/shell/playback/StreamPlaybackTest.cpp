@@ -93,6 +93,10 @@ TEST(StreamPlaybackTest, TheBarShowsTheStoreOfALiveChannelAsItsNoticesCome) {
   EXPECT_FALSE(r.bar.atLive());
   r.post(winmsg::WM_VIEWER_TIMESHIFT_CLOCK, 0, 48000);
   EXPECT_EQ(r.bar.storedPositionSeconds(), 48);
+  // A stretch that shrank keeps the picture's place within it until the next clock notice.
+  r.post(winmsg::WM_VIEWER_TIMESHIFT, 2000, 30000);
+  EXPECT_EQ(r.core.snapshot().timeshift.positionMs, 30000);
+  EXPECT_EQ(r.bar.storedPositionSeconds(), 30);
 
   // Paused in its store the channel stays on the screen, with its keys and its Rec button.
   r.core.pause();

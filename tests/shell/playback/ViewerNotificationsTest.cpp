@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/shell/playback/support/PlaybackRig.h"
 #include "winmsg/Messages.h"
 
@@ -23,9 +25,20 @@ TEST(ViewerNotificationsTest, DurationAndPositionReachTheBar) {
   r.notify(WM_VIEWER_POSITION, 61);
   EXPECT_EQ(r.viewer.currentPosition(), 61);
   EXPECT_EQ(r.bar.currentTime(), "0:01.01");
+  EXPECT_EQ(r.bar.secondsLeft(), 3725 - 61);
   // Only the first duration notice of a title makes its length.
   r.notify(WM_VIEWER_DURATION, 10);
   EXPECT_EQ(r.state.endofmovie, 3725);
+
+  // A place and a length whose difference no number holds leave the countdown unknown, on either
+  // notice, instead of wrapping round to a huge one.
+  r.notify(WM_VIEWER_POSITION, std::numeric_limits<qint64>::max());
+  r.bar.setSecondsLeft(5);
+  r.notify(WM_VIEWER_DURATION, -2);
+  EXPECT_EQ(r.bar.secondsLeft(), -1);
+  r.bar.setSecondsLeft(5);
+  r.notify(WM_VIEWER_POSITION, std::numeric_limits<qint64>::max());
+  EXPECT_EQ(r.bar.secondsLeft(), -1);
 }
 
 TEST(ViewerNotificationsTest, ALoopingChannelFileStartsAtTheTimeOfDay) {
