@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "shell/guide/forms/movieGuide.h"
-#include "shell/guide/model/GuideView.h"
+#include "shell/model/GuideView.h"
 
 class GuideViewProxy : public GuideView {
  public:

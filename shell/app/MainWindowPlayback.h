@@ -2,7 +2,7 @@
 // guide's interfaces, so the shell hands the cores' calls on to it here.
 #pragma once
 
-#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/model/PlaybackWindow.h"
 #include "shell/session/forms/mainPlayer.h"
 
 class MainWindowPlayback : public PlaybackWindow {

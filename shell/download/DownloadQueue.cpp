@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "shell/download/DownloadProgressText.h"
-#include "shell/guide/model/GuidePanelModel.h"
-#include "shell/guide/model/ShellMessages.h"
 #include "shell/library/ftp/Quorvex.h"
 #include "shell/library/ftp/RemoteName.h"
+#include "shell/model/GuidePanelModel.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/session/PlayerProperties.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "shell/download/DownloadQueue.h"
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/model/GuidePanelModel.h"
+#include "shell/model/GuidePanelModel.h"
 #include "shell/session/General.h"
 #include "shell/session/PlayerProperties.h"
 

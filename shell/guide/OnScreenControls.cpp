@@ -2,9 +2,9 @@
 #include "shell/guide/OnScreenControls.h"
 
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/model/GuideView.h"
-#include "shell/guide/model/PlaybackWindow.h"
 #include "shell/local/PlayerAdaptor.h"
+#include "shell/model/GuideView.h"
+#include "shell/model/PlaybackWindow.h"
 #include "shell/playback/ControlBarOffer.h"
 #include "shell/playback/StreamPlayback.h"
 #include "shell/session/ControlBarModel.h"

@@ -3,9 +3,9 @@
 
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/VolumeControl.h"
-#include "shell/guide/model/GuideView.h"
-#include "shell/guide/model/LocalPlayback.h"
-#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/model/GuideView.h"
+#include "shell/model/LocalPlayback.h"
+#include "shell/model/PlaybackWindow.h"
 #include "shell/playback/ControlBarOffer.h"
 #include "shell/playback/StreamPlayback.h"
 #include "shell/session/ControlBarModel.h"

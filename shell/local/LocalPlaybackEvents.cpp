@@ -1,10 +1,10 @@
 // The main window's reactions to the local media control, its clip and error time-outs and the full-screen button.
 #include "shell/local/LocalPlaybackEvents.h"
 
-#include "shell/guide/model/ShellMessages.h"
 #include "shell/local/Bookmark.h"
 #include "shell/local/CachePath.h"
 #include "shell/local/PlayerAdaptor.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/session/CTimeout.h"
 
 LocalPlaybackEvents::LocalPlaybackEvents(MediaControl& control, PlayerAdaptor& adaptor, ShellMessages& messages,

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "shell/guide/model/ShellMessages.h"
 #include "shell/local/CachePath.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/session/PlayerProperties.h"
 
 PlayerAdaptor::PlayerAdaptor(QObject* parent) : QObject(parent) {

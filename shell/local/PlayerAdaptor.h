@@ -8,10 +8,10 @@
 
 #include <optional>
 
-#include "shell/guide/model/LocalPlayback.h"
 #include "shell/library/MediaInfo.h"
 #include "shell/local/BookmarkWriter.h"
 #include "shell/local/MediaControl.h"
+#include "shell/model/LocalPlayback.h"
 #include "shell/session/CTimeout.h"
 
 class PlayerProperties;

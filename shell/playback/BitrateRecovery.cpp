@@ -1,7 +1,7 @@
 // Steps a programme back up one server after a quiet minute.
 #include "shell/playback/BitrateRecovery.h"
 
-#include "shell/guide/model/ShellMessages.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/playback/PlaybackState.h"
 #include "shell/playback/h264Player.h"
 

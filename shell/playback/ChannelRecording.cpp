@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "shell/guide/model/ShellMessages.h"
 #include "shell/library/CacheSpaceText.h"
 #include "shell/library/Recordings.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/playback/h264Player.h"
 #include "winmsg/Messages.h"
 #include "winmsg/ViewerContract.h"

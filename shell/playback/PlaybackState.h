@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/guide/model/ServerLadder.h"
 #include "shell/library/MediaInfo.h"
+#include "shell/model/ServerLadder.h"
 
 struct PlaybackState {
   // The record of what the viewer plays: a copy taken when its play started, so a look at another

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "shell/guide/model/ServerLadder.h"
 #include "shell/library/MediaInfo.h"
+#include "shell/model/ServerLadder.h"
 
 struct Programme {
   // The advertisements the feed armed for the title: "1" a pre-roll next, "0" interval

@@ -2,8 +2,8 @@
 // stream that broke all run.
 #include "shell/playback/StopSequence.h"
 
-#include "shell/guide/model/GuideView.h"
-#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/model/GuideView.h"
+#include "shell/model/PlaybackWindow.h"
 #include "shell/playback/PlaybackState.h"
 #include "shell/playback/h264Player.h"
 #include "shell/session/ControlBarModel.h"

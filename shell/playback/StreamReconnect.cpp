@@ -1,7 +1,7 @@
 // Brings a programme whose stream broke back by itself after growing pauses.
 #include "shell/playback/StreamReconnect.h"
 
-#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/model/PlaybackWindow.h"
 #include "shell/playback/PlaybackState.h"
 
 StreamReconnect::StreamReconnect(h264Player& viewer, PlaybackState& state, PlaybackWindow& window, Schedule schedule,

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "shell/guide/model/ShellMessages.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/playback/Advertisements.h"
 #include "shell/playback/BitrateRecovery.h"
 #include "shell/playback/PlaybackState.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/guide/model/PlaybackWindow.h"
+#include "shell/model/PlaybackWindow.h"
 #include "shell/session/MessageEndpoint.h"
 #include "winmsg/Messages.h"
 #include "winmsg/ViewerContract.h"

@@ -7,7 +7,7 @@
 
 #include "shell/guide/forms/billing_window.h"
 #include "shell/guide/forms/continue_window.h"
-#include "shell/guide/model/FlowDialogs.h"
+#include "shell/model/FlowDialogs.h"
 
 class QtFlowDialogs : public QObject, public FlowDialogs {
   Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/guide/model/ShellMessages.h"
+#include "shell/model/ShellMessages.h"
 
 class QMessageBox;
 class yesNoPopup;

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "shell/guide/model/GuidePanelModel.h"
-#include "shell/guide/model/GuideView.h"
 #include "shell/library/MediaInfo.h"
+#include "shell/model/GuidePanelModel.h"
+#include "shell/model/GuideView.h"
 #include "shell/session/forms/GuideForm.h"
 
 class QWebChannel;

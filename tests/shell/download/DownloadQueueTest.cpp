@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "shell/download/DownloadQueue.h"
-#include "shell/guide/model/GuidePanelModel.h"
-#include "shell/guide/model/ShellMessages.h"
 #include "shell/library/ftp/ProgressFile.h"
 #include "shell/library/ftp/Quorvex.h"
+#include "shell/model/GuidePanelModel.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/session/PlayerProperties.h"
 #include "tests/shell/library/ftp/ScriptedFtpServer.h"
 #include "tests/shell/session/FileTestSupport.h"

@@ -11,7 +11,7 @@
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/VolumeControl.h"
 #include "shell/guide/VolumeSettings.h"
-#include "shell/guide/model/LocalPlayback.h"
+#include "shell/model/LocalPlayback.h"
 #include "tests/shell/guide/support/TransportRig.h"
 #include "winmsg/Messages.h"
 

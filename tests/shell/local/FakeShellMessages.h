@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "shell/guide/model/ShellMessages.h"
+#include "shell/model/ShellMessages.h"
 
 class FakeShellMessages : public ShellMessages {
  public:

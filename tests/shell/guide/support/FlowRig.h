@@ -4,9 +4,9 @@
 
 #include "shell/feed/webfunction.h"
 #include "shell/guide/PlayFlow.h"
-#include "shell/guide/model/GuidePanelModel.h"
 #include "shell/local/NullMediaControl.h"
 #include "shell/local/PlayerAdaptor.h"
+#include "shell/model/GuidePanelModel.h"
 #include "shell/session/PlayerProperties.h"
 #include "tests/shell/guide/support/ScriptedWebServices.h"
 #include "tests/shell/playback/support/PlaybackRig.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "shell/guide/model/FlowDialogs.h"
-#include "shell/guide/model/GuideView.h"
-#include "shell/guide/model/PlaybackWindow.h"
-#include "shell/guide/model/ShellMessages.h"
+#include "shell/model/FlowDialogs.h"
+#include "shell/model/GuideView.h"
+#include "shell/model/PlaybackWindow.h"
+#include "shell/model/ShellMessages.h"
 #include "shell/playback/ViewerSpawner.h"
 
 // A viewer "process" that only records: the test decides when it ends.

@@ -1,3 +1,3 @@
 // The guide form's item panel: the state text, the selected title and the per-item buttons, and the
 // running download's title and percentage. Cores set it; the guide form draws it.
-#include "shell/guide/model/GuidePanelModel.h"
+#include "shell/model/GuidePanelModel.h"
