@@ -19,6 +19,7 @@
 #include "devkit/FloorView.h"
 #include "devkit/PictureWatch.h"
 #include "devkit/PopupLog.h"
+#include "shell/playback/PlaybackTimes.h"
 #include "shell/session/forms/popupwindow.h"
 #include "tour/DemoPlayer.h"
 #include "winmsg/Messages.h"

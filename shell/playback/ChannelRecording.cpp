@@ -13,6 +13,7 @@
 #include "shell/library/CacheSpaceText.h"
 #include "shell/library/Recordings.h"
 #include "shell/model/ShellMessages.h"
+#include "shell/playback/PlaybackTimes.h"
 #include "shell/playback/h264Player.h"
 #include "winmsg/Messages.h"
 #include "winmsg/ViewerContract.h"

@@ -1,6 +1,7 @@
-// The shell's handler of the viewer's notifications: the viewer's duration and position, looping channel files started at the time of day, the end of a stream or of an
-// advertisement, the switch to a lower bitrate after repeated low-bandwidth notices (and back up when
-// that is turned on), and a broken programme stream handed to the reconnect before the stop sequence.
+// The shell's handler of the viewer's notifications: the viewer's duration and position, looping
+// channel files started at the time of day, the end of a stream or of an advertisement, the switch
+// to a lower bitrate after repeated low-bandwidth notices (and back up when that is turned on), and
+// a broken programme stream handed to the reconnect before the stop sequence.
 #pragma once
 
 #include <QHash>

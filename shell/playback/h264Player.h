@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "shell/playback/PlaybackTimes.h"
 #include "shell/playback/ViewerSpawner.h"
 #include "winmsg/Endpoint.h"
 
@@ -104,9 +103,6 @@ class h264Player : public QObject {
   // (winmsg::recordingWorkingName), or stops; false when no viewer runs to ask.
   bool startRecording(qint64 number);
   bool stopRecording();
-
-  QString currentPositionString() const { return PlaybackTimes::TimeString(currentPosition_); }
-  QString currentdurationString() const { return PlaybackTimes::TimeString(duration_); }
 
  signals:
   // One notification of the running viewer, in arrival order.

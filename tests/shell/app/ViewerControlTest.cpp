@@ -5,6 +5,7 @@
 
 #include <QTime>
 
+#include "shell/playback/PlaybackTimes.h"
 #include "shell/session/forms/navigation.h"
 #include "devkit/FloorView.h"
 #include "tests/shell/app/support/HeadendSuite.h"

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include "shell/playback/PlaybackTimes.h"
 #include "tests/shell/playback/support/PlaybackFakes.h"
 #include "tests/shell/session/QtTestSupport.h"
 #include "winmsg/Messages.h"
