@@ -56,6 +56,7 @@ TEST(PlayerProgram, AnswersHelpAndVersionWithoutADisplay) {
     QString expected;
   } cases[] = {
       {"--version", "kelvo-player " + ShellVersion::text() + "\n"},
+      {"--version", "License GPLv3+: GNU GPL version 3 or later"},
       {"--help", "Usage: kelvo-player"},
       {"-h", "--version   show the version and leave"},
   };
