@@ -224,8 +224,11 @@ movieGuide* PlayerAssembly::makeGuide(QWidget* owner) {
   auto* guide = new movieGuide(panel_, owner);
   guideView_.setGuide(guide);
   connect(guide, &movieGuide::itemClicked, this, [this](const MediaInfo& item) { selection_->select(item); });
-  connect(guide, &movieGuide::pageItemsRead, this,
-          [this](const QList<MediaInfo>& items) { zapper_->setChannels(ChannelList::fromItems(items)); });
+  connect(guide, &movieGuide::pageItemsRead, this, [this](const QList<MediaInfo>& items) {
+    zapper_->setChannels(ChannelList::fromItems(items));
+    // Channel up and down on the desktop's widgets come and go with the guide's channels.
+    if (desktopPlayback_) desktopPlayback_->refresh();
+  });
   connect(guide, &movieGuide::panelButtonClicked, this, &PlayerAssembly::onPanelButton);
   connect(guide, &movieGuide::mediaLibraryRequested, this, &PlayerAssembly::showLibrary);
   connect(guide, &movieGuide::cacheManagerRequested, this, &PlayerAssembly::showCacheManager);

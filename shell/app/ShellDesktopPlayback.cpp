@@ -1,12 +1,10 @@
 // The shell's playback as the desktop sees it.
 #include "shell/app/ShellDesktopPlayback.h"
 
-#include <QFileInfo>
-#include <QUrl>
-
 #include <algorithm>
 #include <cmath>
 
+#include "shell/app/NowPlaying.h"
 #include "shell/guide/ChannelZapper.h"
 #include "shell/guide/TransportControls.h"
 #include "shell/guide/VolumeControl.h"
@@ -16,15 +14,24 @@
 
 ShellDesktopPlayback::ShellDesktopPlayback(Parts parts, QObject* parent) : DesktopPlayback(parent), p_(std::move(parts)) {
   connect(&p_.playback, &StreamPlayback::changed, this, &ShellDesktopPlayback::followStream);
-  connect(&p_.local, &MediaControl::playStateChanged, this, &DesktopPlayback::changed);
+  connect(&p_.playback, &StreamPlayback::jumped, this, [this](qint64 positionMs) {
+    followStream();
+    emit jumped(positionMs);
+  });
+  connect(&p_.local, &MediaControl::playStateChanged, this, &ShellDesktopPlayback::followStream);
+  connect(&p_.local, &MediaControl::positionJumped, this, [this](double seconds) {
+    if (viewerHolds()) return;  // the local player's place is not what the desktop sees then
+    followStream();
+    emit jumped(qint64(seconds * 1000));
+  });
 }
 
 void ShellDesktopPlayback::followStream() {
   // The stream's notices come every second; the desktop hears of what it shows (a store's growing
   // span is read with the position, when asked).
   const PlaybackSnapshot stream = p_.playback.snapshot();
-  const bool seekable = canSeek(stream);
-  const Announced now{state(stream), title(stream), seekable, seekable ? 0 : lengthMs(stream)};
+  const bool store = stream.holdsProgramme && stream.timeshift.available;
+  const Announced now{state(stream), item(stream), canSeek(stream), canGoNext(), store ? 0 : lengthMs(stream)};
   if (now == announced_) return;
   announced_ = now;
   emit changed();
@@ -32,14 +39,26 @@ void ShellDesktopPlayback::followStream() {
 
 bool ShellDesktopPlayback::canSeek() const { return canSeek(p_.playback.snapshot()); }
 
-bool ShellDesktopPlayback::canSeek(const PlaybackSnapshot& stream) {
-  return stream.holdsProgramme && stream.timeshift.available;
+bool ShellDesktopPlayback::canSeek(const PlaybackSnapshot& stream) const {
+  if (stream.holdsProgramme) return stream.timeshift.available;
+  return localSeekable();
+}
+
+bool ShellDesktopPlayback::localSeekable() const {
+  const State local = localState();
+  return (local == State::Playing || local == State::Paused) && p_.local.duration() > 0;
 }
 
 void ShellDesktopPlayback::seekBy(qint64 offsetMs) {
-  if (!canSeek()) return;
-  const qint64 seconds = offsetMs / 1000;
-  if (seconds != 0) p_.playback.step(int(std::clamp<qint64>(seconds, -86400, 86400)));
+  if (viewerHolds()) {
+    if (!p_.playback.snapshot().timeshift.available) return;
+    const qint64 seconds = offsetMs / 1000;
+    if (seconds != 0) p_.playback.step(int(std::clamp<qint64>(seconds, -86400, 86400)));
+    return;
+  }
+  if (!localSeekable()) return;
+  const double length = p_.local.duration();
+  p_.local.setCurrentPosition(std::clamp(p_.local.currentPosition() + double(offsetMs) / 1000.0, 0.0, length));
 }
 
 bool ShellDesktopPlayback::viewerHolds() const { return p_.playback.snapshot().holdsProgramme; }
@@ -67,13 +86,12 @@ DesktopPlayback::State ShellDesktopPlayback::state(const PlaybackSnapshot& strea
   return localState();
 }
 
-QString ShellDesktopPlayback::title() const { return title(p_.playback.snapshot()); }
+DesktopPlayback::Item ShellDesktopPlayback::item() const { return item(p_.playback.snapshot()); }
 
-QString ShellDesktopPlayback::title(const PlaybackSnapshot& stream) const {
-  if (stream.holdsProgramme) return stream.title;
+DesktopPlayback::Item ShellDesktopPlayback::item(const PlaybackSnapshot& stream) const {
+  if (stream.holdsProgramme) return NowPlaying::ofStream(stream);
   if (localState() == State::Idle) return {};
-  if (const auto item = p_.localPlayer.currentPlayingMedia(); item && !item->mediaTitle.isEmpty()) return item->mediaTitle;
-  return QFileInfo(QUrl::fromUserInput(p_.local.URL()).path()).completeBaseName();
+  return NowPlaying::ofLocalTitle(p_.localPlayer.currentPlayingMedia(), p_.local.URL());
 }
 
 qint64 ShellDesktopPlayback::lengthMs() const { return lengthMs(p_.playback.snapshot()); }

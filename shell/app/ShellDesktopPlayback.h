@@ -1,5 +1,6 @@
 // The shell's playback as the desktop sees it: the stream viewer while it holds a programme, else
-// the local player; channel up and down through the zapper; the subscriber's sound level.
+// the local player; channel up and down through the zapper; the subscriber's sound level; the jumps
+// of either player.
 #pragma once
 
 #include <QString>
@@ -33,7 +34,7 @@ class ShellDesktopPlayback : public DesktopPlayback {
   explicit ShellDesktopPlayback(Parts parts, QObject* parent = nullptr);
 
   State state() const override;
-  QString title() const override;
+  Item item() const override;
   qint64 lengthMs() const override;
   qint64 positionMs() const override;
   bool canGoNext() const override;
@@ -41,6 +42,8 @@ class ShellDesktopPlayback : public DesktopPlayback {
   std::optional<double> volume() const override;
   bool canSeek() const override;
   void seekBy(qint64 offsetMs) override;
+  // The desktop hears of what changed outside the players (the guide's channels came).
+  void refresh() { followStream(); }
 
   void play() override;
   void pause() override;
@@ -59,15 +62,18 @@ class ShellDesktopPlayback : public DesktopPlayback {
   // The desktop's figures read from one snapshot of the stream (one notice, one snapshot).
   void followStream();
   State state(const PlaybackSnapshot& stream) const;
-  QString title(const PlaybackSnapshot& stream) const;
+  Item item(const PlaybackSnapshot& stream) const;
   qint64 lengthMs(const PlaybackSnapshot& stream) const;
-  static bool canSeek(const PlaybackSnapshot& stream);
+  bool canSeek(const PlaybackSnapshot& stream) const;
+  // A title of the movie cache in the local player, with a known length, can be wound anywhere.
+  bool localSeekable() const;
 
-  // What the desktop was last told of the stream.
+  // What the desktop was last told.
   struct Announced {
     State state = State::Idle;
-    QString title;
+    Item item;
     bool canSeek = false;
+    bool canGoNext = false;
     qint64 lengthMs = 0;
     bool operator==(const Announced&) const = default;
   } announced_;

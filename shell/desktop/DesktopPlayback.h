@@ -22,12 +22,23 @@ class DesktopPlayback : public QObject {
   };
   Q_ENUM(State)
 
+  // What is loaded, as media player widgets name it.
+  struct Item {
+    // Differs whenever something else plays (another title or channel): the desktop then takes it
+    // as a new track. Any text; empty while nothing is loaded.
+    QString identity;
+    // The title's name, or the channel's; empty when it has none.
+    QString title;
+    // The live channel it comes from; empty for a title.
+    QString channel;
+    bool operator==(const Item&) const = default;
+  };
+
   using QObject::QObject;
   ~DesktopPlayback() override;
 
   virtual State state() const = 0;
-  // The name of the loaded title or channel; empty when it has none.
-  virtual QString title() const = 0;
+  virtual Item item() const = 0;
   // Milliseconds; 0 or less while unknown and for live channels.
   virtual qint64 lengthMs() const = 0;
   // Milliseconds from the start of the title; 0 when nothing is loaded.
@@ -37,8 +48,8 @@ class DesktopPlayback : public QObject {
   virtual bool canGoPrevious() const = 0;
   // 0.0 silent to 1.0 full; nothing when the playing player offers no volume.
   virtual std::optional<double> volume() const { return std::nullopt; }
-  // Jumps within what plays: only a live channel kept in the timeshift store offers them (its
-  // length is then the stored span, its position the picture's place in it).
+  // Jumps within what plays: a live channel kept in the timeshift store (its length is then the
+  // stored span, its position the picture's place in it) or a title that allows them.
   virtual bool canSeek() const { return false; }
 
   virtual void play() = 0;
@@ -60,7 +71,10 @@ class DesktopPlayback : public QObject {
   virtual void quit() {}
 
  signals:
-  // Any of state, title, length, volume, canGoNext or canGoPrevious may have changed; the position
-  // moving on by itself needs no signal.
+  // Any of state, item, length, volume, canSeek, canGoNext or canGoPrevious may have changed; the
+  // position moving on by itself needs no signal.
   void changed();
+  // The position jumped (a step or a seek, back to live, a title resumed at a place): where it
+  // lands, in milliseconds as positionMs() counts them. Comes after the `changed` of the same move.
+  void jumped(qint64 positionMs);
 };

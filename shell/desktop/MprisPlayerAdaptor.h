@@ -44,8 +44,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   bool canGoPrevious() const;
   bool canPlay() const;
   bool canPause() const;
-  // Jumps belong to the guide's resume question and to the viewer's restarts, not to the desktop;
-  // only a live channel kept in the timeshift store can be wound from here.
+  // Only where the playback offers jumps (a live channel kept in the timeshift store, a title of
+  // the movie cache); a streamed title's place belongs to the guide's resume question.
   bool canSeek() const;
   bool canControl() const { return true; }
 
@@ -61,6 +61,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   void OpenUri(const QString& uri);
 
  signals:
+  // Microseconds: where a jump landed (the service emits it; the bus relays it).
   void Seeked(qlonglong position);
 
  private:

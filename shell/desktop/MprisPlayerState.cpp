@@ -2,6 +2,7 @@
 #include "shell/desktop/MprisPlayerState.h"
 
 #include <QDBusObjectPath>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,10 @@ MprisPlayerState MprisPlayerState::read(const DesktopPlayback& playback, const Q
   s.status = statusText(state);
   const bool loaded = state != State::Idle;
   if (loaded) {
+    const DesktopPlayback::Item item = playback.item();
     s.trackPath = trackPath;
-    s.title = playback.title();
+    s.title = item.title;
+    s.channel = item.channel;
     s.lengthUs = std::max<qint64>(playback.lengthMs(), 0) * 1000;
   }
   if (const auto v = playback.volume(); v && std::isfinite(*v)) s.volume = std::clamp(*v, 0.0, 1.0);
@@ -41,9 +44,14 @@ QString MprisPlayerState::statusText(DesktopPlayback::State state) {
 
 QVariantMap MprisPlayerState::metadata() const {
   QVariantMap m;
-  if (trackPath.isEmpty()) return m;
+  // Widgets drop a player whose metadata has no track id, so even "nothing" has one.
   m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackPath)));
   if (!title.isEmpty()) m.insert(QStringLiteral("xesam:title"), title);
+  if (!channel.isEmpty()) {
+    m.insert(QStringLiteral("xesam:album"), channel);
+    // Widgets show the artist under the title: a channel known only by its name would read twice.
+    if (channel != title) m.insert(QStringLiteral("xesam:artist"), QStringList{channel});
+  }
   if (lengthUs > 0) m.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(lengthUs));
   return m;
 }
@@ -51,7 +59,8 @@ QVariantMap MprisPlayerState::metadata() const {
 QVariantMap MprisPlayerState::changedSince(const MprisPlayerState& before) const {
   QVariantMap changed;
   if (status != before.status) changed.insert(QStringLiteral("PlaybackStatus"), status);
-  if (trackPath != before.trackPath || title != before.title || lengthUs != before.lengthUs)
+  if (trackPath != before.trackPath || title != before.title || channel != before.channel ||
+      lengthUs != before.lengthUs)
     changed.insert(QStringLiteral("Metadata"), metadata());
   if (volume != before.volume) changed.insert(QStringLiteral("Volume"), volume);
   if (canPlay != before.canPlay) changed.insert(QStringLiteral("CanPlay"), canPlay);

@@ -1,6 +1,7 @@
 // Answers the general media player calls from the playback's own abilities.
 #include "shell/desktop/MprisRootAdaptor.h"
 
+#include "shell/desktop/DesktopEntry.h"
 #include "shell/desktop/MprisService.h"
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service_(service) {
@@ -11,9 +12,10 @@ bool MprisRootAdaptor::canQuit() const { return service_->playback() && service_
 
 bool MprisRootAdaptor::canRaise() const { return service_->playback() && service_->playback()->canRaise(); }
 
-QString MprisRootAdaptor::identity() const { return QStringLiteral("Kelvo Player"); }
+QString MprisRootAdaptor::identity() const { return QString::fromLatin1(DesktopEntry::kName); }
 
-QString MprisRootAdaptor::desktopEntry() const { return QStringLiteral("kelvo-player"); }
+// Widgets find the player's icon and name through the installed desktop file of this base name.
+QString MprisRootAdaptor::desktopEntry() const { return QString::fromLatin1(DesktopEntry::kId); }
 
 // Both run from the event loop after the bus call has been answered: quitting tears down this very
 // object, and raising may wait on the window system.

@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "shell/desktop/MprisPlayerAdaptor.h"
 #include "shell/desktop/MprisRootAdaptor.h"
 
@@ -34,8 +36,11 @@ QDBusMessage busCall(const char* method, const QString& name) {
 MprisService::MprisService(DesktopPlayback* playback, const QDBusConnection& bus, QObject* parent)
     : QObject(parent), playback_(playback), bus_(bus) {
   new MprisRootAdaptor(this);
-  new MprisPlayerAdaptor(this);
-  if (playback_) connect(playback_, &DesktopPlayback::changed, this, &MprisService::onPlaybackChanged);
+  player_ = new MprisPlayerAdaptor(this);
+  if (playback_) {
+    connect(playback_, &DesktopPlayback::changed, this, &MprisService::onPlaybackChanged);
+    connect(playback_, &DesktopPlayback::jumped, this, &MprisService::onJumped);
+  }
   onPlaybackChanged();
   if (!bus_.isConnected()) return;
   published_ = bus_.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors);
@@ -92,13 +97,15 @@ MprisPlayerState MprisService::readNow() const {
   return MprisPlayerState::read(*playback_, trackPath());
 }
 
-QString MprisService::trackPath() const { return QStringLiteral("/kelvo/track/%1").arg(trackSerial_); }
+// A serial rather than the identity itself: an object path takes only letters, digits and "_".
+QString MprisService::trackPath() const { return QStringLiteral("/org/kelvo/player/track/%1").arg(trackSerial_); }
 
 void MprisService::onPlaybackChanged() {
   const bool loaded = playback_ && playback_->state() != DesktopPlayback::State::Idle;
-  if (loaded && (!trackLoaded_ || playback_->title() != trackTitle_)) {
-    ++trackSerial_;
-    trackTitle_ = playback_->title();
+  if (loaded) {
+    const QString identity = playback_->item().identity;
+    if (!trackLoaded_ || identity != trackIdentity_) ++trackSerial_;
+    trackIdentity_ = identity;
   }
   trackLoaded_ = loaded;
 
@@ -110,4 +117,11 @@ void MprisService::onPlaybackChanged() {
       QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), "PropertiesChanged");
   signal << QString(kPlayerInterface) << changed << QStringList();
   bus_.send(signal);
+}
+
+void MprisService::onJumped(qint64 positionMs) {
+  // What the jump changed (a new title resumed at a place) is announced first, then where it landed.
+  onPlaybackChanged();
+  if (!published_ || !trackLoaded_) return;
+  emit player_->Seeked(std::max<qint64>(positionMs, 0) * 1000);
 }

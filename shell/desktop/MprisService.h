@@ -10,6 +10,8 @@
 #include "shell/desktop/DesktopPlayback.h"
 #include "shell/desktop/MprisPlayerState.h"
 
+class MprisPlayerAdaptor;
+
 class MprisService : public QObject {
   Q_OBJECT
  public:
@@ -41,15 +43,18 @@ class MprisService : public QObject {
   void requestName(const QString& name, bool mayFallBack);
   void onNameReply(const QString& name, bool mayFallBack, uint reply, const QString& error);
   void onPlaybackChanged();
+  // Widgets keep the position running on their own at normal speed: a jump needs telling.
+  void onJumped(qint64 positionMs);
   QString trackPath() const;
 
   QPointer<DesktopPlayback> playback_;
   QDBusConnection bus_;
   bool published_ = false;
   QString busName_;
-  // A new loaded title gets a new track id: widgets reset their position and artwork on it.
+  MprisPlayerAdaptor* player_;
+  // Something else loaded gets a new track id: widgets reset their position and artwork on it.
   quint64 trackSerial_ = 0;
   bool trackLoaded_ = false;
-  QString trackTitle_;
+  QString trackIdentity_;
   MprisPlayerState announced_;
 };

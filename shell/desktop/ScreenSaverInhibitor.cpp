@@ -7,10 +7,12 @@
 #include <QDBusPendingReply>
 #include <QPointer>
 
+#include "shell/desktop/DesktopEntry.h"
+
 namespace {
 
 // Shown by desktops that list who keeps the screen on.
-constexpr const char* kApplication = "Kelvo Player";
+constexpr const char* kApplication = DesktopEntry::kName;
 constexpr const char* kReason = "Playing video";
 // Bounds a screen saver that hangs; the wish may change meanwhile and is honoured when it answers.
 constexpr int kInhibitTimeoutMs = 10000;

@@ -53,6 +53,8 @@ class MediaControl : public QObject {
 
  signals:
   void playStateChanged(MediaControl::PlayState state);
+  // The position was set (a bookmark's resume, a place chosen): the media goes on from there.
+  void positionJumped(double seconds);
   // The media could not be opened or played on; the control then rests as Stopped.
   void mediaError(const QString& description);
   void fullScreenChanged(bool on);

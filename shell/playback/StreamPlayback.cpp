@@ -63,6 +63,7 @@ StreamPlayback::StreamPlayback(Parts parts, Options options, QObject* parent)
   connect(&floor_->reconnect, &StreamReconnect::stateChanged, this, &StreamPlayback::changed);
   connect(&floor_->recording, &ChannelRecording::stateChanged, this, &StreamPlayback::changed);
   connect(&floor_->recording, &ChannelRecording::finished, this, &StreamPlayback::recordingFinished);
+  floor_->timeshift.landed = [this](qint64 positionMs) { emit jumped(positionMs); };
 }
 
 StreamPlayback::~StreamPlayback() = default;
@@ -143,6 +144,7 @@ void StreamPlayback::play(const Programme& programme, std::optional<qint64> resu
   bar_.setButtonsVisible(started.transportButtons);
   bar_.setTitle(programme.item.mediaTitle);
   emit changed();
+  if (resumeAt) emit jumped(*resumeAt * 1000);
 }
 
 void StreamPlayback::handOverToWebStream(const QString& title, const QString& address) {

@@ -112,6 +112,9 @@ class StreamPlayback : public QObject {
   void changed();
   // A recording ended with a file worth keeping; `told`: the subscriber was already told where.
   void recordingFinished(const MediaInfo& recording, bool told);
+  // The picture jumped: a step, a place or the live point in the store (milliseconds from its
+  // oldest part, where the viewer is asked to land), or a title started at a place (from its start).
+  void jumped(qint64 positionMs);
 
  private:
   // The bar shows what the offer of the new snapshot says of timeshift, recording and advertisement.

@@ -2,6 +2,8 @@
 // keys (Left and Right step, End goes back to live) and the place chosen on the bar's slider.
 #pragma once
 
+#include <functional>
+
 #include "shell/playback/PlaybackSnapshot.h"
 
 class h264Player;
@@ -12,6 +14,9 @@ class Timeshift {
   static constexpr int kStepSeconds = 10;
 
   explicit Timeshift(h264Player& viewer) : viewer_(viewer) {}
+
+  // Each jump asked of the viewer: where in the store (milliseconds from its oldest part) it lands.
+  std::function<void(qint64 positionMs)> landed;
 
   // The running viewer keeps its channel in the store (it said so).
   bool available() const;
@@ -27,5 +32,8 @@ class Timeshift {
   bool key(int qtKey);
 
  private:
+  // The viewer takes the jump in its own time: the landing is told as the store's figures put it.
+  void tellLanding(qint64 positionMs, const PlaybackSnapshot::Timeshift& before) const;
+
   h264Player& viewer_;
 };

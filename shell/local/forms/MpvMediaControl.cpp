@@ -349,12 +349,13 @@ void MpvMediaControl::setCurrentPosition(double seconds) {
     case Phase::Opening:
       pendingSeek_ = seconds;
       position_ = seconds;
-      return;
+      break;
     case Phase::Loaded:
     case Phase::Started:
       seekNow(seconds);
-      return;
+      break;
   }
+  emit positionJumped(seconds);
 }
 
 void MpvMediaControl::seekNow(double seconds) {

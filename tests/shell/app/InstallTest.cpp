@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "shell/desktop/DesktopEntry.h"
 #include "shell/session/ShellPaths.h"
 #include "shell/session/ShellVersion.h"
 #include "tests/shell/session/FileTestSupport.h"
@@ -142,9 +143,13 @@ TEST(Install, APrefixOfItsOwnHoldsAWorkingPlayerAndWhatTheDesktopNeeds) {
   EXPECT_EQ(page, QDir::cleanPath(p + "/share/kelvo/playlistSkin.html"));
   EXPECT_EQ(kelvotest::sha256(page), kelvotest::sha256(KELVO_SOURCE_DIR "/shell/library/forms/playlistSkin.html"));
 
-  // A desktop entry a menu accepts, pointing at the installed program and icon.
-  const QByteArray desktop = kelvotest::readFile(p + "/share/applications/kelvo-player.desktop");
-  ASSERT_FALSE(desktop.isEmpty());
+  // A desktop entry a menu accepts, pointing at the installed program and icon, under the names the
+  // player gives the desktop (its media player's DesktopEntry, its notifications' hint and icon).
+  const QByteArray desktop =
+      kelvotest::readFile(p + "/share/applications/" + QString::fromLatin1(DesktopEntry::kId) + ".desktop");
+  ASSERT_FALSE(desktop.isEmpty()) << "no desktop entry named " << DesktopEntry::kId;
+  EXPECT_TRUE(desktop.contains(QByteArray("\nIcon=") + DesktopEntry::kIcon + "\n"));
+  EXPECT_TRUE(desktop.contains(QByteArray("\nName=") + DesktopEntry::kName + "\n"));
   EXPECT_EQ(desktopEntryProblems(QString::fromUtf8(desktop), p + "/bin", p + "/share/icons"), QStringList());
 
   // Menus and software centres accept both entries (desktop-file-utils, appstream), and the

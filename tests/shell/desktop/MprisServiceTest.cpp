@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "shell/desktop/DesktopEntry.h"
 #include "tests/shell/desktop/support/BusCalls.h"
 #include "tests/shell/desktop/support/FakeDesktopPlayback.h"
+#include "tests/shell/desktop/support/PlayerSignals.h"
 #include "tests/shell/desktop/support/PrivateSessionBus.h"
 #include "tests/shell/session/QtTestSupport.h"
 
@@ -25,32 +27,9 @@ const QString kPath = MprisService::kObjectPath;
 const QString kRoot = MprisService::kRootInterface;
 const QString kPlayer = MprisService::kPlayerInterface;
 
+QString trackOf(const QVariantMap& metadata) { return metadata.value("mpris:trackid").value<QDBusObjectPath>().path(); }
+
 }  // namespace
-
-// Every PropertiesChanged of the player object, as a desktop widget receives it.
-class PropertiesChangedRecorder : public QObject {
-  Q_OBJECT
- public:
-  struct Signal {
-    QString interface;
-    QVariantMap changed;
-    QStringList invalidated;
-  };
-
-  bool listen(QDBusConnection bus, const QString& service) {
-    return bus.connect(service, kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", this,
-                       SLOT(onSignal(QDBusMessage)));
-  }
-
-  std::vector<Signal> signals_;
-
- public slots:
-  void onSignal(const QDBusMessage& m) {
-    const QVariantList a = m.arguments();
-    if (a.size() != 3) return;
-    signals_.push_back({a[0].toString(), kelvotest::plain(a[1]).toMap(), a[2].toStringList()});
-  }
-};
 
 class MprisServiceTest : public ::testing::Test {
  protected:
@@ -94,7 +73,7 @@ class MprisServiceTest : public ::testing::Test {
 TEST_F(MprisServiceTest, NamesItselfAndOffersNoTrackListOrUris) {
   const QVariantMap root = kelvotest::getAllProperties(client_, kName, kPath, kRoot);
   EXPECT_EQ(root.value("Identity"), "Kelvo Player");
-  EXPECT_EQ(root.value("DesktopEntry"), "kelvo-player");
+  EXPECT_EQ(root.value("DesktopEntry"), DesktopEntry::kId);
   EXPECT_EQ(root.value("HasTrackList"), false);
   EXPECT_EQ(root.value("CanQuit"), true);
   EXPECT_EQ(root.value("CanRaise"), true);
@@ -108,7 +87,8 @@ TEST_F(MprisServiceTest, NamesItselfAndOffersNoTrackListOrUris) {
   EXPECT_EQ(p.value("CanSeek"), false);
   EXPECT_EQ(p.value("CanControl"), true);
   EXPECT_EQ(p.value("Rate"), 1.0);
-  EXPECT_TRUE(p.value("Metadata").toMap().isEmpty());
+  EXPECT_EQ(trackOf(p.value("Metadata").toMap()), MprisPlayerState::kNoTrack);
+  EXPECT_EQ(p.value("Metadata").toMap().size(), 1) << "nothing but the track id";
 
   EXPECT_EQ(call(kRoot, "Quit").type(), QDBusMessage::ReplyMessage);
   EXPECT_TRUE(kelvotest::waitUntil([&] { return playback_.calls.contains("quit"); }));
@@ -196,19 +176,47 @@ TEST_F(MprisServiceTest, MetadataCarriesTitleLengthAndATrackIdPerTitle) {
   EXPECT_EQ(player("Metadata").toMap().value("mpris:trackid").value<QDBusObjectPath>().path(), filmTrack);
 
   playback_.load("", 0, State::Idle);
-  EXPECT_TRUE(player("Metadata").toMap().isEmpty());
+  EXPECT_EQ(player("Metadata").toMap(), (QVariantMap{{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(MprisPlayerState::kNoTrack))}}));
   EXPECT_EQ(player("Position").toLongLong(), 0);
 }
 
+// A live channel: its name is the title until a programme on it is known, and the channel goes with
+// it as album and artist; the track changes with what plays, even when the title stays the same.
+TEST_F(MprisServiceTest, AChannelIsNamedAsAlbumAndArtistAndEachProgrammeIsATrack) {
+  struct Case {
+    const char* channel;
+    const char* programme;
+    QVariantMap expected;  // without the track id
+  };
+  const std::vector<Case> cases = {
+      {"Kelvo News", "", {{"xesam:title", "Kelvo News"}, {"xesam:album", "Kelvo News"}}},
+      {"Kelvo News", "Evening Report",
+       {{"xesam:title", "Evening Report"}, {"xesam:album", "Kelvo News"}, {"xesam:artist", QStringList{"Kelvo News"}}}},
+      {"Kelvo Sport", "Evening Report",
+       {{"xesam:title", "Evening Report"}, {"xesam:album", "Kelvo Sport"}, {"xesam:artist", QStringList{"Kelvo Sport"}}}},
+  };
+  QStringList tracks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.channel) + " / " + c.programme);
+    playback_.tune(c.channel, c.programme);
+    QVariantMap m = player("Metadata").toMap();
+    tracks << trackOf(m);
+    m.remove("mpris:trackid");
+    EXPECT_EQ(m, c.expected);
+  }
+  tracks.removeDuplicates();
+  EXPECT_EQ(tracks.size(), int(cases.size())) << tracks.join(' ').toStdString();
+}
+
 TEST_F(MprisServiceTest, ClientsHearOnlyWhatChanged) {
-  PropertiesChangedRecorder rec;
+  kelvotest::PlayerSignals rec;
   ASSERT_TRUE(rec.listen(client_, kName));
   // The match rule reaches the bus before the first change is sent.
   kelvotest::callMethod(client_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId");
 
   playback_.load("Channel 7", 0);
-  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.signals_.size() == 1; }));
-  const auto& first = rec.signals_[0];
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.changes.size() == 1; }));
+  const auto& first = rec.changes[0];
   EXPECT_EQ(first.interface, kPlayer);
   EXPECT_TRUE(first.invalidated.isEmpty());
   EXPECT_EQ(first.changed.value("PlaybackStatus"), "Playing");
@@ -221,12 +229,52 @@ TEST_F(MprisServiceTest, ClientsHearOnlyWhatChanged) {
   playback_.setState(State::Paused);
   playback_.offerVolume(0.5);
   playback_.setChannelNeighbours(true, false);
-  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.signals_.size() >= 4; }));
+  playback_.setChannelNeighbours(true, true);
+  playback_.offerSeeking(true);
+  playback_.load("", 0, State::Idle);
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.changes.size() >= 7; }));
   kelvotest::pump(200);
-  ASSERT_EQ(rec.signals_.size(), 4u);
-  EXPECT_EQ(rec.signals_[1].changed, (QVariantMap{{"PlaybackStatus", "Paused"}}));
-  EXPECT_EQ(rec.signals_[2].changed, (QVariantMap{{"Volume", 0.5}}));
-  EXPECT_EQ(rec.signals_[3].changed, (QVariantMap{{"CanGoNext", true}}));
+  ASSERT_EQ(rec.changes.size(), 7u);
+  EXPECT_EQ(rec.changes[1].changed, (QVariantMap{{"PlaybackStatus", "Paused"}}));
+  EXPECT_EQ(rec.changes[2].changed, (QVariantMap{{"Volume", 0.5}}));
+  EXPECT_EQ(rec.changes[3].changed, (QVariantMap{{"CanGoNext", true}}));
+  EXPECT_EQ(rec.changes[4].changed, (QVariantMap{{"CanGoPrevious", true}}));
+  EXPECT_EQ(rec.changes[5].changed, (QVariantMap{{"CanSeek", true}}));
+  // Unloaded: every ability goes, and the metadata says there is no track.
+  const QVariantMap last = rec.changes[6].changed;
+  EXPECT_EQ(last.value("PlaybackStatus"), "Stopped");
+  EXPECT_EQ(trackOf(last.value("Metadata").toMap()), MprisPlayerState::kNoTrack);
+  for (const char* ability : {"CanPlay", "CanPause", "CanGoNext", "CanGoPrevious", "CanSeek"})
+    EXPECT_EQ(last.value(ability), false) << ability;
+}
+
+// Widgets run the position on by themselves; every jump is told with where it landed, after what
+// the same move changed (a title resumed at a place is first a new track).
+TEST_F(MprisServiceTest, EveryJumpIsToldAsSeekedAfterWhatItChanged) {
+  kelvotest::PlayerSignals rec;
+  ASSERT_TRUE(rec.listen(client_, kName));
+  kelvotest::callMethod(client_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId");
+
+  playback_.jump(5000);  // nothing loaded: no position to tell
+  playback_.load("The Long Film", 5400000);
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.order.size() == 1; }));
+  playback_.jump(1200000);
+  playback_.setState(State::Paused);
+  playback_.jump(600000);
+  playback_.jump(-3);  // a landing before the start is the start
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.seeked.size() == 3; }));
+  EXPECT_EQ(rec.seeked, (std::vector<qlonglong>{1200000000, 600000000, 0}));
+  EXPECT_EQ(player("Position").toLongLong(), 0);
+
+  // Resumed in another title: its metadata first, then where it starts.
+  rec.order.clear();
+  playback_.resumeAnother("The Short Film", 1800000, 900000);
+  ASSERT_TRUE(kelvotest::waitUntil([&] { return rec.seeked.size() == 4; }));
+  EXPECT_EQ(rec.order, (QStringList{"changed", "seeked"}));
+  EXPECT_EQ(rec.changes.back().changed.value("Metadata").toMap().value("xesam:title"), "The Short Film");
+  EXPECT_EQ(rec.seeked.back(), 900000000);
+  kelvotest::pump(200);
+  EXPECT_EQ(rec.seeked.size(), 4u);
 }
 
 TEST_F(MprisServiceTest, VolumeSetByTheDesktopReachesThePlayerWithinRange) {
@@ -293,4 +341,3 @@ TEST(MprisServiceWithoutBus, PublishesNothingAndFollowsPlaybackQuietly) {
   QDBusConnection::disconnectFromBus("kelvotest-nobus");
 }
 
-#include "MprisServiceTest.moc"

@@ -43,6 +43,7 @@ class FakeMediaControl : public MediaControl {
   void setCurrentPosition(double seconds) override {
     calls << "pos:" + QString::number(seconds);
     position_ = seconds;
+    emit positionJumped(seconds);
   }
   double duration() const override { return 100; }
   bool mute() const override { return mute_; }

@@ -6,6 +6,9 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+#include <vector>
+
 #include "tests/shell/playback/support/PlaybackRig.h"
 #include "winmsg/Endpoint.h"
 #include "winmsg/Messages.h"
@@ -109,6 +112,59 @@ TEST(StreamPlaybackTest, TheBarShowsTheStoreOfALiveChannelAsItsNoticesCome) {
   r.core.stop();
   EXPECT_FALSE(r.bar.timeshiftVisible());
   EXPECT_FALSE(r.bar.recordAvailable());
+}
+
+// Every jump the viewer is asked for is told with where it lands (in the store: from its oldest
+// part), so the desktop's widgets can move their position; a jump that cannot be made is not told.
+TEST(StreamPlaybackTest, EveryJumpIsToldWithWhereItLands) {
+  Announced r;
+  QSignalSpy jumped(&r.core, &StreamPlayback::jumped);
+  r.start("iptv");
+  r.core.step(-10);
+  r.core.backToLive();
+  EXPECT_TRUE(jumped.isEmpty()) << "no store yet: nothing to jump in";
+
+  r.post(winmsg::WM_VIEWER_TIMESHIFT, 12000, 60000);
+  r.post(winmsg::WM_VIEWER_TIMESHIFT_CLOCK, 0, 48000);
+  struct Case {
+    const char* name;
+    std::function<void()> jump;
+    qint64 landsMs;
+  };
+  const std::vector<Case> cases = {
+      {"ten seconds back", [&] { r.core.step(-10); }, 38000},
+      {"Left", [&] { r.core.timeshiftKey(Qt::Key_Left); }, 38000},
+      {"Right", [&] { r.core.timeshiftKey(Qt::Key_Right); }, 58000},
+      {"beyond the oldest part", [&] { r.core.step(-600); }, 0},
+      {"beyond the live point", [&] { r.core.step(600); }, 60000},
+      {"a place on the slider", [&] { r.core.seekInStore(20); }, 20000},
+      {"End", [&] { r.core.timeshiftKey(Qt::Key_End); }, 60000},
+      {"the Live button", [&] { r.core.backToLive(); }, 60000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jumped.clear();
+    c.jump();
+    ASSERT_EQ(jumped.size(), 1);
+    EXPECT_EQ(jumped.at(0).at(0).toLongLong(), c.landsMs);
+  }
+  jumped.clear();
+  EXPECT_FALSE(r.core.seekInStore(48)) << "the picture is there already";
+  EXPECT_FALSE(r.core.timeshiftKey(Qt::Key_Home));
+  EXPECT_TRUE(jumped.isEmpty());
+
+  // A title resumed at a place: it starts there.
+  r.core.stop();
+  Programme resumed;
+  resumed.item.streamtype = "vod";
+  resumed.item.mediaTitle = "Title";
+  resumed.ladder = {{"rvs://h/title"}, {"4000"}, false, 0};
+  r.core.play(resumed, 754);
+  ASSERT_EQ(jumped.size(), 1);
+  EXPECT_EQ(jumped.at(0).at(0).toLongLong(), 754000);
+  jumped.clear();
+  r.core.play(resumed);
+  EXPECT_TRUE(jumped.isEmpty()) << "from its start: no jump";
 }
 
 TEST(StreamPlaybackTest, TheLocalPlayerTakesOverFromTheViewer) {

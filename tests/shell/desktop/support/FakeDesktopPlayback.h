@@ -11,7 +11,7 @@
 class FakeDesktopPlayback : public DesktopPlayback {
  public:
   State state() const override { return state_; }
-  QString title() const override { return title_; }
+  Item item() const override { return item_; }
   qint64 lengthMs() const override { return lengthMs_; }
   qint64 positionMs() const override { return positionMs_; }
   bool canGoNext() const override { return canGoNext_; }
@@ -21,6 +21,18 @@ class FakeDesktopPlayback : public DesktopPlayback {
   bool canQuit() const override { return true; }
   bool canSeek() const override { return canSeek_; }
   void seekBy(qint64 offsetMs) override { calls << QString("seekBy %1").arg(offsetMs); }
+  // A jump as the players report one (a step in the store, a seek, a resume).
+  void jump(qint64 toMs) {
+    positionMs_ = toMs;
+    emit jumped(toMs);
+  }
+  // Another title started at a place, told only by its jump.
+  void resumeAnother(const QString& title, qint64 lengthMs, qint64 atMs) {
+    item_ = {title, title, {}};
+    lengthMs_ = lengthMs;
+    state_ = State::Playing;
+    jump(atMs);
+  }
 
   void play() override { act("play", State::Playing); }
   void pause() override { act("pause", State::Paused); }
@@ -36,11 +48,18 @@ class FakeDesktopPlayback : public DesktopPlayback {
   void raise() override { calls << "raise"; }
   void quit() override { calls << "quit"; }
 
-  // Loads a title in the given state, as the play flow would.
+  // Loads a title in the given state, as the play flow would (its name is its identity).
   void load(const QString& title, qint64 lengthMs, State state = State::Playing) {
-    title_ = title;
+    item_ = {title, title, {}};
     lengthMs_ = lengthMs;
     state_ = state;
+    emit changed();
+  }
+  // Loads a live channel (length 0); programme, when given, is its title on the channel.
+  void tune(const QString& channel, const QString& programme = {}) {
+    item_ = {channel + "/" + programme, programme.isEmpty() ? channel : programme, channel};
+    lengthMs_ = 0;
+    state_ = State::Playing;
     emit changed();
   }
   void setState(State s) {
@@ -73,7 +92,7 @@ class FakeDesktopPlayback : public DesktopPlayback {
   }
 
   State state_ = State::Idle;
-  QString title_;
+  Item item_;
   qint64 lengthMs_ = 0;
   qint64 positionMs_ = 0;
   bool canGoNext_ = false;
