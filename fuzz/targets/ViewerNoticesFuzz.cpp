@@ -138,7 +138,8 @@ constexpr int kNoticeCount = int(sizeof kNotices / sizeof kNotices[0]);
 struct Shell {
   Shell(StreamPlayback::Options options, const QString& cache, qint64 free)
       : cacheFolder(cache), freeBytes(free),
-        core({process, window, guide, messages, bar, [this] { return localHolds; }, [this] { return cacheFolder; },
+        core({process, window, guide, messages, NullDesktopNotifier::instance(), bar, [this] { return localHolds; },
+              [this] { return cacheFolder; },
               [this](const QString&) { return freeBytes; }},
              std::move(options)) {
     QObject::connect(&core.floor().viewer, &h264Player::notification, [this] { ++notices; });

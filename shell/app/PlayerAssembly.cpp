@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "shell/guide/forms/movieGuide.h"
@@ -35,6 +36,18 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   options.window.makeGuide = [this](QWidget* owner) -> GuideForm* { return makeGuide(owner); };
   window_ = std::make_unique<mainPlayer>(options.window, settings_);
   mainPlayer& w = *window_;
+  const QDBusConnection bus = options.desktopBusAddress.isEmpty()
+                                  ? sessionBusIfAny()
+                                  : QDBusConnection::connectToBus(options.desktopBusAddress, QStringLiteral("kelvo-desktop"));
+  const auto raise = [this] {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+  };
+  // Downloads, recordings and the provider's streams tell the desktop what happens behind its back.
+  notifications_ = std::make_unique<DesktopNotifications>(bus);
+  notifications_->playerInFront = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  notifications_->raise = raise;
   signIn_ = std::make_unique<SignInFlow>(settings_, sessionData_, w);
   connect(&w, &mainPlayer::loginSubmitted, signIn_.get(), &SignInFlow::submit);
   connect(&w, &mainPlayer::exitStarted, signIn_.get(), &SignInFlow::leave);
@@ -52,7 +65,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   playbackOptions.bitrateBackUp = options.bitrateBackUp;
   playbackOptions.bitrateQuietMs = options.bitrateQuietMs;
   playback_ = std::make_unique<StreamPlayback>(
-      StreamPlayback::Parts{viewerSpawner_, *windowPlayback_, guideView_, *messages_, bar,
+      StreamPlayback::Parts{viewerSpawner_, *windowPlayback_, guideView_, *messages_, *notifications_, bar,
                             [this] { return mediaPlayer_.currentPlayingMedia().has_value(); },
                             // Recordings of live channels go into the movie cache, where the library finds them.
                             [this] { return settings_.mediaPath(); },
@@ -143,7 +156,7 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
   hooks.showMainWindow = [this] { showPicture(); };
   hooks.isFileLoaded = [this](const QString& path) { return mediaPlayer_.isCurrentFileLoaded(path); };
   hooks.unloadLocalPlayer = [this] { mediaPlayer_.unloadContent(); };
-  queue_ = std::make_unique<DownloadQueue>(quorvexEngine_, settings_, panel_, *messages_, hooks);
+  queue_ = std::make_unique<DownloadQueue>(quorvexEngine_, settings_, panel_, *messages_, hooks, *notifications_);
   // A title that ended leaves no black panel behind: the guide comes back, where the next one is chosen.
   localEvents_->titleEnded = [this] {
     // From the event loop: the player is still inside its own end-of-file report here.
@@ -171,18 +184,9 @@ PlayerAssembly::PlayerAssembly(Options options, QObject* parent) : QObject(paren
 
   // Media keys, desktop sound menus and the screen saver see the playback over the session bus.
   desktopPlayback_ = std::make_unique<ShellDesktopPlayback>(ShellDesktopPlayback::Parts{
-      *playback_, *transport_, *wmpPlayer_, mediaPlayer_, *zapper_, *volume_,
-      [this] {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-      },
-      [this] {
+      *playback_, *transport_, *wmpPlayer_, mediaPlayer_, *zapper_, *volume_, raise, [this] {
         if (auto* exit = window_->findChild<QPushButton*>(QStringLiteral("exitbutton"))) exit->click();
       }});
-  const QDBusConnection bus = options.desktopBusAddress.isEmpty()
-                                  ? sessionBusIfAny()
-                                  : QDBusConnection::connectToBus(options.desktopBusAddress, QStringLiteral("kelvo-desktop"));
   desktop_ = std::make_unique<DesktopIntegration>(desktopPlayback_.get(), bus);
 }
 

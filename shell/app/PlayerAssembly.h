@@ -11,6 +11,7 @@
 #include "shell/app/MainWindowPlayback.h"
 #include "shell/app/ShellDesktopPlayback.h"
 #include "shell/desktop/DesktopIntegration.h"
+#include "shell/desktop/DesktopNotifications.h"
 #include "shell/download/DownloadQueue.h"
 #include "shell/feed/NetworkWebServices.h"
 #include "shell/feed/webfunction.h"
@@ -81,6 +82,7 @@ class PlayerAssembly : public QObject {
   GuideSelection& selection() { return *selection_; }
   GuidePanelModel& panel() { return panel_; }
   DesktopIntegration& desktop() { return *desktop_; }
+  DesktopNotifications& notifications() { return *notifications_; }
   ChannelZapper& zapper() { return *zapper_; }
   VolumeControl& volume() { return *volume_; }
   QtFlowDialogs& dialogs() { return *dialogs_; }
@@ -109,6 +111,8 @@ class PlayerAssembly : public QObject {
   PlayerProperties settings_;
   SessionData sessionData_;
   std::unique_ptr<mainPlayer> window_;
+  // Before every core that tells the desktop something, after the window it raises.
+  std::unique_ptr<DesktopNotifications> notifications_;
   std::unique_ptr<SignInFlow> signIn_;
   std::unique_ptr<MainWindowPlayback> windowPlayback_;
   GuidePanelModel panel_;

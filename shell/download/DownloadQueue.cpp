@@ -49,8 +49,10 @@ R call(const std::function<R(P...)>& hook, A&&... args) {
 }  // namespace
 
 DownloadQueue::DownloadQueue(Quorvex& engine, const PlayerProperties& props, GuidePanelModel& panel,
-                             ShellMessages& messages, DownloadQueueHooks hooks, QObject* parent)
-    : QObject(parent), engine_(engine), props_(props), panel_(panel), messages_(messages), hooks_(std::move(hooks)) {
+                             ShellMessages& messages, DownloadQueueHooks hooks, DesktopNotifier& desktop,
+                             QObject* parent)
+    : QObject(parent), engine_(engine), props_(props), panel_(panel), messages_(messages), hooks_(std::move(hooks)),
+      desktop_(desktop) {
   connect(&engine_, &Quorvex::onFileSize, this, &DownloadQueue::onFileSize);
   connect(&engine_, &Quorvex::onDownloading, this, &DownloadQueue::onDownloading);
   connect(&engine_, &Quorvex::onDownloaded, this, &DownloadQueue::onDownloaded);
@@ -111,6 +113,8 @@ void DownloadQueue::processQueue() {
 void DownloadQueue::stopFailed(const QString& text) {
   const MediaInfo failed = *downloadingMedia_;
   messages_.showMessage(text + QStringLiteral("\r\n") + failed.mediaTitle + kKeptForResume);
+  desktop_.notify(DesktopNotifier::Event::DownloadFailed, QStringLiteral("Download stopped"),
+                  titleOf(failed) + QStringLiteral(": ") + text + QStringLiteral(" It") + kKeptForResume);
   stopped_.insert(failed.remoteFileName);
   mediaQueue_.append(failed);
   queueTitles_.append(failed.mediaTitle + kStopped);
@@ -123,8 +127,7 @@ void DownloadQueue::startDownload(const MediaInfo& media) {
   downloadingMedia_ = media;
   const DeliveryServerInfo server = props_.getDeliveryServer();
   if (server.serverURL().trimmed().isEmpty()) {
-    messages_.showMessage(kNoServer);
-    reset();
+    cannotStart(media, kNoServer);
     return;
   }
   engine_.setServerURL(server.serverURL());
@@ -133,10 +136,15 @@ void DownloadQueue::startDownload(const MediaInfo& media) {
   // The settings hold the port as a 16-bit signed number; ports above 32767 come back whole.
   engine_.setPort(server.Port());
   messages_.showMessage(kStartDownloading + media.mediaTitle + QStringLiteral("\r\n") + kReadyAfter5);
-  if (!engine_.downloadNoTrickle(media, props_.mediaPath())) {
-    messages_.showMessage(kBadDownloadName);
-    reset();
-  }
+  if (!engine_.downloadNoTrickle(media, props_.mediaPath())) cannotStart(media, kBadDownloadName);
+}
+
+void DownloadQueue::cannotStart(const MediaInfo& media, const QString& text) {
+  messages_.showMessage(text);
+  // A title started from the queue after another ended may fail while the subscriber looks elsewhere.
+  desktop_.notify(DesktopNotifier::Event::DownloadFailed, QStringLiteral("Download failed"),
+                  titleOf(media) + QStringLiteral(": ") + text);
+  reset();
 }
 
 void DownloadQueue::reset() {
@@ -198,15 +206,12 @@ void DownloadQueue::onDownloaded() {
   const QByteArray done = "done\r\n\r\n";
   const bool marked = marker.open(QIODevice::WriteOnly | QIODevice::Truncate) && marker.write(done) == done.size();
   marker.close();
-  if (!call(hooks_.localFullScreen)) {
-    if (marked) {
-      messages_.showMessage(titleOf(finished) + QStringLiteral(" Download Completed"));
-    } else {
-      messages_.showMessage(titleOf(finished) +
-                            QStringLiteral(" was downloaded, but the movie cache could not record it as complete. "
-                                           "Please check the free space of the movie cache."));
-    }
-  }
+  const QString unmarked = QStringLiteral(" was downloaded, but the movie cache could not record it as complete. "
+                                          "Please check the free space of the movie cache.");
+  if (!call(hooks_.localFullScreen))
+    messages_.showMessage(titleOf(finished) + (marked ? QStringLiteral(" Download Completed") : unmarked));
+  desktop_.notify(DesktopNotifier::Event::DownloadFinished, QStringLiteral("Download completed"),
+                  titleOf(finished) + (marked ? QStringLiteral(" is in the movie cache, ready to play.") : unmarked));
   if (call(hooks_.currentSelection).remoteFileName == finished.remoteFileName) {
     using B = GuidePanelModel::Button;
     for (const B b : {B::Play, B::Download, B::Delete, B::StopDownload, B::Preview, B::AddToPlaylist})

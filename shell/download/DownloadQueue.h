@@ -12,6 +12,7 @@
 
 #include "shell/library/DownloadQueueTitles.h"
 #include "shell/library/MediaInfo.h"
+#include "shell/model/DesktopNotifier.h"
 
 class GuidePanelModel;
 class PlayerProperties;
@@ -44,8 +45,10 @@ class DownloadQueue : public QObject {
   // A preview ends when less playing time than this lies downloaded ahead of the position.
   static constexpr int kPreviewMarginSeconds = 30;
 
+  // desktop hears of each download that ends, for the subscriber who looks elsewhere meanwhile.
   DownloadQueue(Quorvex& engine, const PlayerProperties& props, GuidePanelModel& panel, ShellMessages& messages,
-                DownloadQueueHooks hooks, QObject* parent = nullptr);
+                DownloadQueueHooks hooks, DesktopNotifier& desktop = NullDesktopNotifier::instance(),
+                QObject* parent = nullptr);
 
   // Click of MLdownload: queues the selection and starts it when the engine is free; a title a failure
   // stopped waits for its turn again and resumes.
@@ -89,6 +92,8 @@ class DownloadQueue : public QObject {
   // The first title that waits to start (not stopped by a failure), or -1.
   int waitingRow() const;
   void stopFailed(const QString& text);
+  // A title that could not start at all: said, and told to the desktop.
+  void cannotStart(const MediaInfo& media, const QString& text);
   void startDownload(const MediaInfo& media);
   void reset();
   void setProgress(int percent);
@@ -104,6 +109,7 @@ class DownloadQueue : public QObject {
   GuidePanelModel& panel_;
   ShellMessages& messages_;
   DownloadQueueHooks hooks_;
+  DesktopNotifier& desktop_;
 
   // Waiting titles and, among them, those a failure stopped (by remoteFileName): a stopped title keeps
   // its place and its partial file, and starts again only when it is asked for.

@@ -12,6 +12,7 @@
 
 #include "shell/library/CacheSpaceText.h"
 #include "shell/library/Recordings.h"
+#include "shell/model/DesktopNotifier.h"
 #include "shell/model/ShellMessages.h"
 #include "shell/playback/PlaybackTimes.h"
 #include "shell/playback/h264Player.h"
@@ -25,9 +26,9 @@ constexpr int kNameTries = 5;
 
 }  // namespace
 
-ChannelRecording::ChannelRecording(h264Player& viewer, ShellMessages& messages, Hooks hooks,
+ChannelRecording::ChannelRecording(h264Player& viewer, ShellMessages& messages, DesktopNotifier& desktop, Hooks hooks,
                                    QObject* parent)
-    : QObject(parent), viewer_(viewer), messages_(messages), hooks_(std::move(hooks)) {
+    : QObject(parent), viewer_(viewer), messages_(messages), desktop_(desktop), hooks_(std::move(hooks)) {
   connect(&viewer_, &h264Player::notification, this, &ChannelRecording::onNotice);
   connect(&viewer_, &h264Player::statusChanged, this, &ChannelRecording::onViewerStatus);
   answerWait_.setSingleShot(true);
@@ -180,20 +181,25 @@ void ChannelRecording::onNotice(quint64 message, qint64 wParam, qint64 lParam) {
       end(false);
       break;
     case RecordingState::DiskFull:
-    case RecordingState::Failed:
+    case RecordingState::Failed: {
+      // The subscriber may be watching from another window: the desktop tells it there too.
+      const auto tell = [this](const QString& text) {
+        messages_.showMessage(text);
+        desktop_.notify(DesktopNotifier::Event::RecordingStopped, QStringLiteral("The recording stopped"), text);
+      };
       if (state_ == State::Asked || lParam <= 0) {
         // Nothing was recorded: no empty or header-only file goes to the library.
-        messages_.showMessage(nothingRecordedText(viewerState == RecordingState::DiskFull));
+        tell(nothingRecordedText(viewerState == RecordingState::DiskFull));
         end(false);
         break;
       }
       lengthMs_ = lParam;
-      messages_.showMessage(
-          (viewerState == RecordingState::DiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
-                               : QStringLiteral("The recording could not be written further and stopped. ")) +
-          QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(PlaybackTimes::SpanString(lengthMs_), name_));
+      tell((viewerState == RecordingState::DiskFull ? QStringLiteral("The disk is full: the recording stopped. ")
+                              : QStringLiteral("The recording could not be written further and stopped. ")) +
+           QStringLiteral("What it has (%1) is kept in the media library as %2.").arg(PlaybackTimes::SpanString(lengthMs_), name_));
       end(true, true);
       break;
+    }
     default:
       break;
   }

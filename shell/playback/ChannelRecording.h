@@ -13,6 +13,7 @@
 #include "shell/library/MediaInfo.h"
 #include "shell/playback/PlaybackSnapshot.h"
 
+class DesktopNotifier;
 class ShellMessages;
 class h264Player;
 
@@ -37,7 +38,7 @@ class ChannelRecording : public QObject {
     std::function<void()> restartViewer;
   };
 
-  ChannelRecording(h264Player& viewer, ShellMessages& messages, Hooks hooks,
+  ChannelRecording(h264Player& viewer, ShellMessages& messages, DesktopNotifier& desktop, Hooks hooks,
                    QObject* parent = nullptr);
 
   // Ctrl+R and the bar's button: starts recording the live channel, or stops the recording (a
@@ -79,6 +80,7 @@ class ChannelRecording : public QObject {
 
   h264Player& viewer_;
   ShellMessages& messages_;
+  DesktopNotifier& desktop_;
   Hooks hooks_;
   State state_ = State::Off;
   quint64 run_ = 0;

@@ -27,9 +27,9 @@ PlaybackFloor::PlaybackFloor(const StreamPlayback::Parts& parts, const StreamPla
       stop(viewer, parts.bar, ads.timer(), state, parts.window, parts.guide),
       reconnect(viewer, state, parts.window, options.reconnect),
       recovery(viewer, state, parts.messages, options.bitrateQuietMs),
-      notifications(viewer, state, ads, stop, reconnect, recovery, parts.messages),
+      notifications(viewer, state, ads, stop, reconnect, recovery, parts.messages, parts.desktop),
       timeshift(viewer),
-      recording(viewer, parts.messages, recordingHooks(*this, parts)) {
+      recording(viewer, parts.messages, parts.desktop, recordingHooks(*this, parts)) {
   if (!options.viewerProgram.isEmpty()) viewer.setViewerProgram(options.viewerProgram);
   viewer.setRegionToShown(options.pictureWindow);
   viewer.recordingFolder = parts.mediaPath;

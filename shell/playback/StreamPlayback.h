@@ -16,6 +16,7 @@
 #include "shell/playback/ReconnectSchedule.h"
 
 class ControlBarModel;
+class DesktopNotifier;
 class GuideView;
 class PlaybackWindow;
 class ShellMessages;
@@ -45,6 +46,8 @@ class StreamPlayback : public QObject {
     PlaybackWindow& window;
     GuideView& guide;
     ShellMessages& messages;
+    // The desktop's notifications, for what happens while the player is not in front.
+    DesktopNotifier& desktop;
     ControlBarModel& bar;
     // The local player holds a title: no advertisement starts then, and the snapshot says so.
     std::function<bool()> localPlayerHasItem;

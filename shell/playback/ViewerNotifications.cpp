@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "shell/model/DesktopNotifier.h"
 #include "shell/model/ShellMessages.h"
 #include "shell/playback/Advertisements.h"
 #include "shell/playback/BitrateRecovery.h"
@@ -14,9 +15,9 @@
 
 ViewerNotifications::ViewerNotifications(h264Player& viewer, PlaybackState& state, Advertisements& ads,
                                          StopSequence& stop, StreamReconnect& reconnect, BitrateRecovery& recovery,
-                                         ShellMessages& messages, QObject* parent)
+                                         ShellMessages& messages, DesktopNotifier& desktop, QObject* parent)
     : QObject(parent), viewer_(viewer), state_(state), ads_(ads), stop_(stop), reconnect_(reconnect),
-      recovery_(recovery), messages_(messages) {
+      recovery_(recovery), messages_(messages), desktop_(desktop) {
   reconnect_.restart = [this](qint64 position) { restartOnCurrentServer(position); };
   recovery_.restart = [this] { restartOnCurrentServer(viewer_.currentPosition()); };
 }
@@ -139,8 +140,12 @@ void ViewerNotifications::viewerLost(const QString& why) { streamBroke(why); }
 
 void ViewerNotifications::streamBroke(const QString& why) {
   if (reconnect_.streamBroke()) return;
+  const QString title = state_.video_name;  // the stop sequence forgets it
   stop_.run();
   if (reconnect_.gaveUp()) {
+    desktop_.notify(DesktopNotifier::Event::ProviderUnreachable, QStringLiteral("The provider cannot be reached"),
+                    QStringLiteral("%1 stopped: its stream did not come back. Choose it again in the guide.")
+                        .arg(title.isEmpty() ? QStringLiteral("What played") : title));
     messages_.messageBox(QStringLiteral("The stream did not come back. Please choose the title again in the guide."), {});
   } else if (!why.isEmpty()) {
     messages_.messageBox(why + QStringLiteral(" Please choose the title again in the guide."), {});

@@ -14,6 +14,7 @@
 
 class Advertisements;
 class BitrateRecovery;
+class DesktopNotifier;
 class StreamReconnect;
 class ShellMessages;
 class StopSequence;
@@ -31,7 +32,7 @@ class ViewerNotifications : public QObject {
   // Takes over the reconnect's and the recovery's restarts: both start the programme again here.
   ViewerNotifications(h264Player& viewer, PlaybackState& state, Advertisements& ads,
                       StopSequence& stop, StreamReconnect& reconnect, BitrateRecovery& recovery,
-                      ShellMessages& messages, QObject* parent = nullptr);
+                      ShellMessages& messages, DesktopNotifier& desktop, QObject* parent = nullptr);
 
   // The local time of day, replaceable by tests.
   void setClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
@@ -67,6 +68,7 @@ class ViewerNotifications : public QObject {
   StreamReconnect& reconnect_;
   BitrateRecovery& recovery_;
   ShellMessages& messages_;
+  DesktopNotifier& desktop_;
   std::function<QTime()> clock_ = [] { return QTime::currentTime(); };
   int lowBandwidthCount_ = 0;
   qint64 daySeconds_ = 0;

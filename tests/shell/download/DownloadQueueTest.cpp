@@ -13,6 +13,7 @@
 #include "shell/model/ShellMessages.h"
 #include "shell/session/PlayerProperties.h"
 #include "tests/shell/library/ftp/ScriptedFtpServer.h"
+#include "tests/shell/model/FakeDesktopNotifier.h"
 #include "tests/shell/session/FileTestSupport.h"
 #include "tests/shell/session/QtTestSupport.h"
 
@@ -74,7 +75,7 @@ class DownloadQueueTest : public ::testing::Test {
       return playerHasFile;
     };
     hooks.unloadLocalPlayer = [this] { ++unloads; };
-    queue = std::make_unique<DownloadQueue>(engine, props, panel, messages, hooks);
+    queue = std::make_unique<DownloadQueue>(engine, props, panel, messages, hooks, desktop);
   }
 
   // The delivery server of the settings is the scripted one; its port may be above 32767.
@@ -92,6 +93,7 @@ class DownloadQueueTest : public ::testing::Test {
   PlayerProperties props;
   GuidePanelModel panel;
   FakeMessages messages;
+  FakeDesktopNotifier desktop;
   Quorvex engine;
   DownloadQueueHooks hooks;
   std::unique_ptr<DownloadQueue> queue;
@@ -122,6 +124,9 @@ TEST_F(DownloadQueueTest, IdleEngineStartsAtOnceAndTheFinishedTitleIsMarked) {
 
   ASSERT_TRUE(waitUntil([&] { return idle(); }));
   EXPECT_EQ(messages.shown.last(), "Movie a Download Completed");
+  ASSERT_EQ(desktop.notices.size(), 1u);
+  EXPECT_EQ(desktop.notices[0].event, DesktopNotifier::Event::DownloadFinished);
+  EXPECT_EQ(desktop.notices[0].body, "Movie a is in the movie cache, ready to play.");
   EXPECT_EQ(readFile(cached("a.mp4")), content);
   EXPECT_EQ(readFile(cached("a.conf")), "done\r\n\r\n");
   EXPECT_TRUE(percents.contains("100%"));
@@ -188,8 +193,9 @@ TEST_F(DownloadQueueTest, EachEngineFailureShowsItsTextAndTheNextTitleStarts) {
   engine.inactivityTimer().setTimeOutValue(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    queue = std::make_unique<DownloadQueue>(engine, props, panel, messages, hooks);
+    queue = std::make_unique<DownloadQueue>(engine, props, panel, messages, hooks, desktop);
     panel.setVisible(Button::ViewQueue, false);
+    desktop.notices.clear();
     ScriptedFtpServer server(patternBytes(0, 1000));
     c.script(server);
     serveFrom(server);
@@ -201,6 +207,10 @@ TEST_F(DownloadQueueTest, EachEngineFailureShowsItsTextAndTheNextTitleStarts) {
                                   c.text + "\r\nMovie a waits in the download queue: download it again to resume it.",
                                   "Start Downloading Movie b" + kReady};
     EXPECT_EQ(messages.shown.mid(0, expected.size()), expected);
+    ASSERT_FALSE(desktop.notices.empty());
+    EXPECT_EQ(desktop.notices[0].event, DesktopNotifier::Event::DownloadFailed);
+    EXPECT_EQ(desktop.notices[0].body,
+              "Movie a: " + c.text + " It waits in the download queue: download it again to resume it.");
     // (b may have failed by now as well, against the same server.)
     EXPECT_EQ(queue->queueTitles().titles().value(0), "Movie a (stopped)");
     ASSERT_FALSE(queue->mediaQueue().isEmpty());
@@ -383,6 +393,8 @@ TEST_F(DownloadQueueTest, FullScreenPlaybackGetsNoCompletionMessage) {
   ASSERT_TRUE(waitUntil([&] { return idle(); }));
   EXPECT_FALSE(messages.shown.contains("Movie a Download Completed"));
   EXPECT_EQ(readFile(cached("a.conf")), "done\r\n\r\n");
+  // Whether the desktop shows it is the notifier's affair (the player is in front here).
+  EXPECT_EQ(desktop.notices.size(), 1u);
 }
 
 TEST_F(DownloadQueueTest, UnsafeNamesNeverReachTheEngineOrTheDisk) {
@@ -415,6 +427,9 @@ TEST_F(DownloadQueueTest, NoDownloadServerIsToldAndTheQueueMovesOn) {
   EXPECT_EQ(
       messages.shown,
       QStringList{"No download server is set up, so the video can't be downloaded. Please contact your provider."});
+  ASSERT_EQ(desktop.notices.size(), 1u);
+  EXPECT_EQ(desktop.notices[0].event, DesktopNotifier::Event::DownloadFailed);
+  EXPECT_EQ(desktop.notices[0].body, "Movie a: " + messages.shown.value(0));
   EXPECT_FALSE(queue->IsDownloadingMedia());
   EXPECT_EQ(panel.downloadTitle(), "");
 }

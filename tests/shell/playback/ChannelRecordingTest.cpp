@@ -40,7 +40,7 @@ class ChannelRecordingTest : public ::testing::Test {
     h.liveChannelPlaying = [this] { return live && player.PlayerCurrentStatus() == h264Player::Status::Playing; };
     h.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(20, 0, 12)); };
     h.answerWaitMs = kAnswerWaitMs;
-    recording = std::make_unique<ChannelRecording>(player, messages, h);
+    recording = std::make_unique<ChannelRecording>(player, messages, desktop, h);
     player.loadContent(QStringLiteral("rvs://h/news"));
     viewer = winmsg::Endpoint::create();
     notify(winmsg::WM_VIEWER_STARTED, viewer->handle());
@@ -85,6 +85,7 @@ class ChannelRecordingTest : public ::testing::Test {
   FakePlaybackWindow window;
   h264Player player{process, window};
   FakeShellMessages messages;
+  FakeDesktopNotifier desktop;
   std::unique_ptr<winmsg::Endpoint> viewer;
   std::unique_ptr<ChannelRecording> recording;
 };
@@ -153,6 +154,30 @@ TEST_F(ChannelRecordingTest, TheViewersFileTakesTheChannelsNameAndCtrlRAgainFini
   QFile kept(named);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("first part written after the name"));
+  EXPECT_TRUE(desktop.notices.empty()) << "a recording stopped on request is no news";
+}
+
+// The disk fills while the channel records: what was recorded is kept and named, and the subscriber
+// hears of it on the picture and, looking elsewhere, from the desktop.
+TEST_F(ChannelRecordingTest, AFullDiskStopsTheRecordingWithWhatItHasAndTheDesktopHearsOfIt) {
+  QSignalSpy finished(recording.get(), &ChannelRecording::finished);
+  recording->toggle();
+  const std::optional<winmsg::Message> start = command();
+  ASSERT_TRUE(start);
+  viewerWrites(start->lParam, QByteArray(188 * 10, 'G'));
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::Recording), 0);
+  notify(winmsg::WM_VIEWER_RECORDING, state(RecordingState::DiskFull), 65000);
+  EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
+  ASSERT_EQ(finished.size(), 1);
+  EXPECT_TRUE(finished.at(0).at(1).toBool()) << "the subscriber was told where it is";
+  const QString named = QStringLiteral("Kelvo News 2026-12-13 20.00.rec.ts");
+  EXPECT_TRUE(QFileInfo::exists(path(named)));
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].startsWith("The disk is full: the recording stopped.")) << messages.messages[0].toStdString();
+  EXPECT_TRUE(messages.messages[0].contains("1:05")) << messages.messages[0].toStdString();
+  ASSERT_EQ(desktop.notices.size(), 1u);
+  EXPECT_EQ(desktop.notices[0].event, DesktopNotifier::Event::RecordingStopped);
+  EXPECT_EQ(desktop.notices[0].body, messages.messages[0]);
 }
 
 TEST_F(ChannelRecordingTest, EndsWithTheViewerAndLeavesNothingWhenTheViewerRefuses) {
@@ -244,6 +269,7 @@ TEST_F(ChannelRecordingTest, AWriteErrorBeforeAnythingWasRecordedLeavesNothing) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     messages.messages.clear();
+    desktop.notices.clear();
     recording->toggle();
     const std::optional<winmsg::Message> start = command();
     ASSERT_TRUE(start);
@@ -252,6 +278,9 @@ TEST_F(ChannelRecordingTest, AWriteErrorBeforeAnythingWasRecordedLeavesNothing) 
     notify(winmsg::WM_VIEWER_RECORDING, state(c.viewerState), 0);
     EXPECT_EQ(recording->state(), ChannelRecording::State::Off);
     EXPECT_EQ(messages.messages, QStringList{ChannelRecording::nothingRecordedText(c.viewerState == RecordingState::DiskFull)});
+    ASSERT_EQ(desktop.notices.size(), 1u);
+    EXPECT_EQ(desktop.notices[0].event, DesktopNotifier::Event::RecordingStopped);
+    EXPECT_EQ(desktop.notices[0].body, messages.messages.value(0));
     EXPECT_TRUE(files().isEmpty()) << files().join(u'|').toStdString();
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_FALSE(offer().recording);

@@ -129,6 +129,7 @@ TEST(StreamReconnectTest, WhatNeverPlayedOrIsAnAdvertisementEndsAsBefore) {
     EXPECT_TRUE(r.window.note.isEmpty()) << c.name;
     kelvotest::pump(100);
     EXPECT_EQ(r.process.starts.size(), 1u) << c.name;
+    EXPECT_TRUE(r.desktop.notices.empty()) << c.name << ": the provider was not lost during playback";
   }
 }
 
@@ -148,6 +149,10 @@ TEST(StreamReconnectTest, AStreamThatStaysAwayEndsInTheStopSequenceWithAMessage)
   EXPECT_TRUE(r.window.note.isEmpty());
   ASSERT_EQ(r.messages.boxes.size(), 1);
   EXPECT_EQ(r.messages.boxes.at(0), "The stream did not come back. Please choose the title again in the guide.");
+  // The subscriber may be looking elsewhere: the desktop says it too, naming what stopped.
+  ASSERT_EQ(r.desktop.notices.size(), 1u);
+  EXPECT_EQ(r.desktop.notices[0].event, DesktopNotifier::Event::ProviderUnreachable);
+  EXPECT_EQ(r.desktop.notices[0].body, "Title stopped: its stream did not come back. Choose it again in the guide.");
 }
 
 TEST(StreamReconnectTest, ABreakSoonAfterComingBackContinuesTheRoundALaterOneStartsAfresh) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QScreen>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "devkit/PictureWatch.h"
 #include "devkit/PopupLog.h"
 #include "shell/app/TerminationSignals.h"
+#include "shell/desktop/DesktopEntry.h"
 #include "shell/guide/PlayFlow.h"
 #include "shell/library/Recordings.h"
 #include "shell/playback/WarmViewerSpawner.h"
@@ -28,6 +30,9 @@
 #include "shell/session/forms/yesNoPopup.h"
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
+#include "tests/shell/desktop/support/BusCalls.h"
+#include "tests/shell/desktop/support/FakeNotificationServer.h"
+#include "tests/shell/desktop/support/PrivateSessionBus.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/XDesktop.h"
 #include "tests/support/XScreenSampler.h"
@@ -382,6 +387,49 @@ TEST_F(DownloadingDesktopTest, ClosingTheGuideOnlyHidesItAndTheDownloadGoesOn) {
   EXPECT_TRUE(shell.player->downloads().IsDownloadingMedia()) << "closing the guide cancelled the download";
   const auto partial = largestCached(shell);
   EXPECT_TRUE(waitUntil([&] { return largestCached(shell).second > partial.second; }, 30000)) << "the title stopped growing";
+}
+
+// The desktop's notification bubble tells of a download that ended while another program's window
+// had the focus; while a window of the player has it, the player's own message is all.
+TEST_F(DownloadingDesktopTest, ADownloadEndingBehindAnotherProgramsWindowIsADesktopBubble) {
+  kelvotest::PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+  FakeNotificationServer server(bus.connect("notifications"));
+  ASSERT_TRUE(server.publish());
+  const QDBusConnection client = bus.connect("client");
+  ShellUnderTest shell;
+  shell.tune = [&](PlayerAssembly::Options& o) { o.desktopBusAddress = bus.address(); };
+  signIn(shell, *headend);
+  GuidePanelModel& panel = shell.player->panel();
+
+  // Another program takes the focus while the concert downloads (a quarter of a minute).
+  startDownload(shell);
+  ChildProcess::Options o;
+  o.captureOutput = false;
+  o.env.push_back("DISPLAY=" + desktop().display());
+  ChildProcess other({"/usr/bin/xmessage", "-title", "Another program", "-geometry", "+40+40", "elsewhere"}, o);
+  ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == "Another program"; }, 20000)) << desktop().focusTitle();
+  ASSERT_TRUE(waitUntil([&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+  ASSERT_TRUE(waitUntil([&] { return !server.bubbles.empty(); }, 90000)) << "no bubble for the finished download";
+  const FakeNotificationServer::Bubble& done = server.bubbles.at(0);
+  EXPECT_EQ(done.appName, DesktopEntry::kName);
+  EXPECT_EQ(done.appIcon, DesktopEntry::kIcon);
+  EXPECT_EQ(done.hints.value("desktop-entry"), DesktopEntry::kId);
+  EXPECT_EQ(done.hints.value("category"), "transfer.complete");
+  EXPECT_EQ(done.summary, "Download completed");
+  EXPECT_TRUE(done.body.startsWith("Concert (download)")) << done.body.toStdString();
+
+  // The other program closes and the window manager gives the focus back to the player: the next
+  // download's end is the player's own message only.
+  ASSERT_TRUE(other.signal(SIGTERM));
+  ASSERT_TRUE(waitUntil([&] { return desktop().focusTitle() == kGuide || desktop().focusTitle() == kMain; }, 20000))
+      << desktop().focusTitle();
+  ASSERT_TRUE(waitUntil([&] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+  startDownload(shell, QStringLiteral("dl-short"));
+  ASSERT_TRUE(waitUntil([&] { return panel.isVisible(Button::Play) && !shell.player->downloads().IsDownloadingMedia(); }, 90000));
+  kelvotest::callAndWait(client, FakeNotificationServer::syncCall());
+  kelvotest::pump(500);
+  EXPECT_EQ(server.bubbles.size(), 1u) << "a bubble while the player was in front";
 }
 
 TEST_F(DownloadingDesktopTest, ClosingTheMainWindowExitsThePlayerAndKeepsTheDownload) {

@@ -13,6 +13,7 @@
 #include "shell/model/PlaybackWindow.h"
 #include "shell/model/ShellMessages.h"
 #include "shell/playback/ViewerSpawner.h"
+#include "tests/shell/model/FakeDesktopNotifier.h"
 
 // A viewer "process" that only records: the test decides when it ends.
 class FakeViewerSpawner : public ViewerSpawner {

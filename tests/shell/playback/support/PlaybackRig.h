@@ -10,7 +10,7 @@
 
 struct PlaybackRig {
   explicit PlaybackRig(StreamPlayback::Options options = {})
-      : core({process, window, guide, messages, bar, [this] { return localPlayerHasItem; }, {}, {}},
+      : core({process, window, guide, messages, desktop, bar, [this] { return localPlayerHasItem; }, {}, {}},
              (kelvotest::coreApp(), std::move(options))) {}
 
   // The programme as the play flow commits it: a title of this type ("vod", "iptv") named "Title",
@@ -41,6 +41,7 @@ struct PlaybackRig {
   FakePlaybackWindow window;
   FakeGuideView guide;
   FakeShellMessages messages;
+  FakeDesktopNotifier desktop;
   ControlBarModel bar;
   bool localPlayerHasItem = false;
   StreamPlayback core;
