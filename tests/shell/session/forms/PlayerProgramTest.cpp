@@ -58,7 +58,7 @@ TEST(PlayerProgram, AnswersHelpAndVersionWithoutADisplay) {
       {"--version", "kelvo-player " + ShellVersion::text() + "\n"},
       {"--version", "License GPLv3+: GNU GPL version 3 or later"},
       {"--help", "Usage: kelvo-player"},
-      {"-h", "--version   show the version and leave"},
+      {"-h", "Show the version and the licence and leave."},
   };
   for (const auto& c : cases) {
     QProcess player;
