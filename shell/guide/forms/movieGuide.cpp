@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QVariantMap>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 
+#include "shell/guide/forms/PageCover.h"
 #include "shell/guide/forms/clsForward.h"
 #include "shell/session/forms/WindowStack.h"
 
@@ -25,10 +27,6 @@ namespace {
 
 // The channel and the wiring live in a world of their own: the page's scripts see none of it.
 constexpr quint32 kBridgeWorld = QWebEngineScript::ApplicationWorld;
-
-const char* const kBlackPage =
-    "<html><body bgcolor='black' scroll='no'><BODY TOPMARGIN='0'LEFTMARGIN='0' MARGINWIDTH='0' "
-    "MARGINHEIGHT='0'></body></html>";
 
 // Connects the bridge world to the forwarder as soon as a document exists. The channel opens a
 // moment after the page; a click in that moment is handed on once it is open, not lost.
@@ -56,19 +54,8 @@ const char* const kWireItems = R"JS(
 })()
 )JS";
 
-// Counts the frames the page begins from now on (two: the second begins once the first is out).
-const char* const kCountFrames = R"JS(
-window.kelvoFramesDrawn = 0;
-requestAnimationFrame(function () {
-  window.kelvoFramesDrawn = 1;
-  requestAnimationFrame(function () { window.kelvoFramesDrawn = 2; });
-});
-)JS";
-// The cover goes at the latest after this long, drawn or not (a busy machine takes seconds).
-constexpr int kCoverLimitMs = 5000;
-// From the page's second frame to that frame on the screen.
-constexpr int kCoverGraceMs = 80;
-constexpr int kCoverPollMs = 20;
+// What the visible browser holds until the provider's first page.
+QUrl emptyPage() { return QUrl(QStringLiteral("about:blank")); }
 
 QString readFieldsScript() {
   QStringList names;
@@ -171,7 +158,10 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
   bridge.setSourceCode(qWebChannelSource() + QString::fromLatin1(kChannelBootstrap));
   epgBrowser_->page()->scripts().insert(bridge);
 
-  connect(epgBrowser_, &QWebEngineView::loadFinished, this, [this] {
+  connect(epgBrowser_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& load) {
+    // The empty page the browser starts with is no guide page; on a busy machine its load can end
+    // (cut short) after the provider's page began, and that end says nothing of the guide.
+    if (load.status() == QWebEngineLoadingInfo::LoadStartedStatus || load.url() == emptyPage()) return;
     visibleBusy_ = false;
     wirePage();
     // The visible browser holds the page now; the loading browser, with a renderer process of its
@@ -261,13 +251,7 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
     libraryRow->addWidget(button);
   }
 
-  cover_ = new QWidget(this);
-  cover_->setObjectName(QStringLiteral("cover"));
-  cover_->setAttribute(Qt::WA_StyledBackground);
-  cover_->setStyleSheet(QStringLiteral("background: %1;").arg(pageBackground().name()));
-  cover_->hide();
-  coverPoll_.setInterval(kCoverPollMs);
-  connect(&coverPoll_, &QTimer::timeout, this, &movieGuide::checkDrawn);
+  cover_ = new PageCover(epgBrowser_, kBridgeWorld, pageBackground(), this);
 
   connect(&panel_, &GuidePanelModel::changed, this, &movieGuide::renderPanel);
   renderPanel();
@@ -301,7 +285,10 @@ void movieGuide::loadInBuffer(const QString& url) {
 void movieGuide::startEngine() {
   if (engineStarted_) return;
   engineStarted_ = true;
-  epgBrowser_->setHtml(QString::fromLatin1(kBlackPage));
+  // An empty page: its renderer takes the provider's first page as well, so the browser never
+  // changes renderers in front of the subscriber (the change shows a white surface until the new
+  // renderer's first frame) and the first page needs no process started for it.
+  epgBrowser_->setUrl(emptyPage());
 }
 
 void movieGuide::loadFirstPage(const QString& url) {
@@ -340,38 +327,17 @@ void movieGuide::hideGuide() {
 }
 
 void movieGuide::hideEvent(QHideEvent* event) {
-  coverPoll_.stop();
-  cover_->hide();
+  cover_->uncover();
   QWidget::hideEvent(event);
 }
 
 void movieGuide::coverUntilDrawn() {
   // Without OpenGL, a page that comes back on the screen shows a white surface until the engine's
   // first frame for it; the guide's own colour covers it until then.
-  cover_->setGeometry(epgBrowser_->geometry());
-  cover_->show();
-  cover_->raise();
+  cover_->coverUntilDrawn();
   panelBar_->raise();
   libraryBar_->raise();
   exit_movieguide_->raise();
-  coverShown_.start();
-  epgBrowser_->page()->runJavaScript(QString::fromLatin1(kCountFrames), kBridgeWorld);
-  coverPoll_.start();
-}
-
-void movieGuide::checkDrawn() {
-  if (coverShown_.elapsed() > kCoverLimitMs) {
-    coverPoll_.stop();
-    cover_->hide();
-    return;
-  }
-  epgBrowser_->page()->runJavaScript(QStringLiteral("window.kelvoFramesDrawn || 0"), kBridgeWorld,
-                                     [this](const QVariant& frames) {
-                                       if (frames.toInt() < 2 || !coverPoll_.isActive()) return;
-                                       coverPoll_.stop();
-                                       // The frame the page began reaches the screen a moment later.
-                                       QTimer::singleShot(kCoverGraceMs, cover_, &QWidget::hide);
-                                     });
 }
 
 QString movieGuide::currentLocation() const { return epgBrowser_->url().toString(); }
@@ -453,7 +419,6 @@ void movieGuide::renderPanel() {
 void movieGuide::placeOverlays() {
   const int bar = panelBar_->isVisibleTo(this) ? panelBar_->sizeHint().height() : 0;
   epgBrowser_->setGeometry(0, 0, width(), height() - bar);
-  if (cover_) cover_->setGeometry(epgBrowser_->geometry());
   panelBar_->setGeometry(0, height() - bar, width(), bar);
   exit_movieguide_->adjustSize();
   exit_movieguide_->move(width() - exit_movieguide_->width() - 16,

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -86,7 +85,6 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
  private:
   void loadInBuffer(const QString& url);
   void coverUntilDrawn();
-  void checkDrawn();
   void wirePage();
   void readPageItems();
   void renderPanel();
@@ -109,9 +107,7 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   QPushButton* buttons_[GuidePanelModel::kButtons] = {};
   QPushButton* exit_movieguide_;
   QWidget* libraryBar_;
-  QWidget* cover_ = nullptr;  // the guide's colour over the browser until its page is drawn
-  QTimer coverPoll_;
-  QElapsedTimer coverShown_;
+  class PageCover* cover_ = nullptr;  // the guide's colour over the browser until its page is drawn
   QString firstPage_;
   bool engineStarted_ = false;
   bool bufferBusy_ = false;

@@ -125,6 +125,52 @@ TEST_F(movieGuideTest, ThePagesOwnScriptsCannotReachTheBridge) {
             "object");
 }
 
+// The share of near-white points in the guide window as its widgets draw it (browser and cover).
+double whiteShare(QWidget& window) {
+  const QImage drawn = window.grab().toImage();
+  int white = 0, all = 0;
+  for (int y = 0; y < drawn.height(); y += 24) {
+    for (int x = 0; x < drawn.width(); x += 24) {
+      const QColor c = drawn.pixelColor(x, y);
+      ++all;
+      if (c.red() > 235 && c.green() > 235 && c.blue() > 235) ++white;
+    }
+  }
+  return all ? double(white) / all : 0.0;
+}
+
+TEST_F(movieGuideTest, AGuideShownBeforeItsFirstPageCameNeverShowsWhite) {
+  // The browser is started at sign-in, and on a slow machine the guide can be shown while its
+  // first page is still on its way: neither the page's arrival nor its first frame may show white.
+  QSignalSpy loaded(guide.epgBrowser(), &QWebEngineView::loadFinished);
+  guide.startEngine();
+  ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 30000));
+  const qint64 renderer = guide.epgBrowser()->page()->renderProcessPid();
+  ASSERT_GT(renderer, 0);
+
+  FakeHttpServer server(page(3), true, 1500, "text/html");
+  QSignalSpy wired(&guide, &movieGuide::pageWired);
+  guide.loadFirstPage(server.url("/guide.html"));
+  guide.showGuide();
+  auto* cover = guide.findChild<QWidget*>("cover");
+  ASSERT_NE(cover, nullptr);
+  double worst = 0;
+  const bool settled = waitUntil([&] {
+    worst = std::max(worst, whiteShare(guide));
+    return !wired.isEmpty() && !guide.isBusy() && !cover->isVisible();
+  }, 60000);
+  ASSERT_TRUE(settled);
+  kelvotest::pump(300);
+  worst = std::max(worst, whiteShare(guide));
+  EXPECT_LT(worst, 0.2) << "the guide showed white";
+  // The page came into the renderer the browser started with: a change of renderer in front of
+  // the subscriber shows the engine's white surface until the new one draws.
+  EXPECT_EQ(guide.epgBrowser()->page()->renderProcessPid(), renderer);
+  // What is left once the cover is gone is the page itself.
+  const QImage drawn = guide.epgBrowser()->grab(QRect(600, 5, 4, 4)).toImage();
+  EXPECT_EQ(drawn.pixelColor(1, 1), QColor("#203060"));
+}
+
 TEST_F(movieGuideTest, ThePanelFollowsItsModel) {
   panel.setStatus("Video On Demand");
   panel.setVisible(GuidePanelModel::Button::Play, true);
