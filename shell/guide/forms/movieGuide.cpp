@@ -11,13 +11,13 @@
 #include <QProgressBar>
 #include <QVariantMap>
 #include <QWebChannel>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/guide/forms/PageCover.h"
 #include "shell/guide/forms/clsForward.h"
@@ -158,10 +158,14 @@ movieGuide::movieGuide(GuidePanelModel& panel, QWidget* owner)
   bridge.setSourceCode(qWebChannelSource() + QString::fromLatin1(kChannelBootstrap));
   epgBrowser_->page()->scripts().insert(bridge);
 
-  connect(epgBrowser_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& load) {
-    // The empty page the browser starts with is no guide page; on a busy machine its load can end
-    // (cut short) after the provider's page began, and that end says nothing of the guide.
-    if (load.status() == QWebEngineLoadingInfo::LoadStartedStatus || load.url() == emptyPage()) return;
+  connect(epgBrowser_, &QWebEngineView::loadFinished, this, [this] {
+    // The empty page the browser starts with is no guide page. A page to follow that came while it
+    // loaded waited for it: two loads at once leave no telling whose end is whose.
+    if (emptyLoading_) {
+      emptyLoading_ = false;
+      if (!pendingFollow_.isEmpty()) epgBrowser_->setUrl(std::exchange(pendingFollow_, QUrl()));
+      return;
+    }
     visibleBusy_ = false;
     wirePage();
     // The visible browser holds the page now; the loading browser, with a renderer process of its
@@ -275,7 +279,10 @@ void movieGuide::loadInBuffer(const QString& url) {
       visibleBusy_ = true;
       bufferBusy_ = false;
       following_ = true;
-      epgBrowser_->setUrl(view->url());
+      if (emptyLoading_)
+        pendingFollow_ = view->url();
+      else
+        epgBrowser_->setUrl(view->url());
     });
   }
   bufferBusy_ = true;
@@ -288,6 +295,7 @@ void movieGuide::startEngine() {
   // An empty page: its renderer takes the provider's first page as well, so the browser never
   // changes renderers in front of the subscriber (the change shows a white surface until the new
   // renderer's first frame) and the first page needs no process started for it.
+  emptyLoading_ = true;
   epgBrowser_->setUrl(emptyPage());
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include "shell/library/MediaInfo.h"
@@ -113,5 +114,7 @@ class movieGuide : public QWidget, public GuideForm, public GuideView {
   bool bufferBusy_ = false;
   bool visibleBusy_ = false;
   bool following_ = false;  // the visible browser loads what the loading browser loaded
+  bool emptyLoading_ = false;  // the visible browser still loads the empty page it starts with
+  QUrl pendingFollow_;         // the page to follow once it has
   int wiredItems_ = -1;
 };
