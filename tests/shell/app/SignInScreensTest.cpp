@@ -7,25 +7,15 @@
 
 #include "tests/shell/app/support/HeadendSuite.h"
 #include "tests/shell/app/support/ShellUnderTest.h"
+#include "tests/support/WhiteShare.h"
 
 using kelvotest::ShellUnderTest;
 using kelvotest::waitUntil;
 
 namespace {
 
-// The share of near-white points on the whole screen, sampled on a coarse grid.
-double whiteShare() {
-  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  int white = 0, all = 0;
-  for (int y = 0; y < shot.height(); y += 24) {
-    for (int x = 0; x < shot.width(); x += 24) {
-      const QColor c = shot.pixelColor(x, y);
-      ++all;
-      if (c.red() > 235 && c.green() > 235 && c.blue() > 235) ++white;
-    }
-  }
-  return all ? double(white) / all : 0.0;
-}
+// The share of near-white points on the whole screen.
+double whiteShare() { return kelvotest::whiteShare(QGuiApplication::primaryScreen()->grabWindow(0).toImage()); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "shell/guide/forms/clsForward.h"
 #include "tests/shell/session/FakeHttpServer.h"
 #include "tests/shell/session/forms/FormsTestSupport.h"
+#include "tests/support/WhiteShare.h"
 
 using kelvotest::waitUntil;
 
@@ -126,18 +127,7 @@ TEST_F(movieGuideTest, ThePagesOwnScriptsCannotReachTheBridge) {
 }
 
 // The share of near-white points in the guide window as its widgets draw it (browser and cover).
-double whiteShare(QWidget& window) {
-  const QImage drawn = window.grab().toImage();
-  int white = 0, all = 0;
-  for (int y = 0; y < drawn.height(); y += 24) {
-    for (int x = 0; x < drawn.width(); x += 24) {
-      const QColor c = drawn.pixelColor(x, y);
-      ++all;
-      if (c.red() > 235 && c.green() > 235 && c.blue() > 235) ++white;
-    }
-  }
-  return all ? double(white) / all : 0.0;
-}
+double whiteShare(QWidget& window) { return kelvotest::whiteShare(window.grab().toImage()); }
 
 TEST_F(movieGuideTest, AGuideShownBeforeItsFirstPageCameNeverShowsWhite) {
   // The browser is started at sign-in, and on a slow machine the guide can be shown while its
